@@ -6,6 +6,7 @@ PREPARE s FROM @create; EXECUTE s; DEALLOCATE PREPARE s;
 
 SET @grantee = CONCAT(QUOTE(@app_user), '@', QUOTE(@app_host));
 SET @g1 = CONCAT('GRANT SELECT, INSERT, UPDATE (password, note3) ON CustomerDB.Customer TO ', @grantee);
-SET @g2 = CONCAT('GRANT SELECT, INSERT, DELETE, UPDATE (LastAuthTime) ON CustomerDB.AuthLog TO ', @grantee);
+-- INSERT ... ON DUPLICATE KEY UPDATE needs UPDATE on every column it inserts.
+SET @g2 = CONCAT('GRANT SELECT, INSERT, DELETE, UPDATE ON CustomerDB.AuthLog TO ', @grantee);
 PREPARE s FROM @g1; EXECUTE s; DEALLOCATE PREPARE s;
 PREPARE s FROM @g2; EXECUTE s; DEALLOCATE PREPARE s;
