@@ -14,8 +14,12 @@ void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const Q
 void typeText(QWidget* widget, const QString& text);
 // An input method's commit, as Hangul arrives from the IME.
 void commitText(QWidget* widget, const QString& text);
-// A left double-click at the widget's point as the platform delivers it: press,
-// release, press (which the application follows with a double-click), release.
+// A left double-click at the widget's point as the application delivers it:
+// press, release, then (after the event loop has run) press, double-click,
+// release.
 void doubleClick(QWidget* widget, QPoint at);
+// The same when the window thread was busy: the window system's four events
+// wait in the queue and are handled in one go.
+void doubleClickWhileBusy(QWidget* widget, QPoint at);
 
 } // namespace vantorel::test
