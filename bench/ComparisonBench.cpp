@@ -7,7 +7,7 @@
 #include "common/StringGrid.h"
 #include "comparison/Comparison.h"
 #include "comparison/GridRoutines.h"
-#include "comparison/Unit1.h"
+#include "mainwindow/MainWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -56,9 +56,9 @@ void BM_ResultBuild(benchmark::State& state) {
     qint64 fastNs = 0;
     for (auto _ : state) {
         timer.restart();
-        GridReset(fast);
-        CompareStringGrids(buy, sell, fast);
-        SortHH(fast, 4);
+        resetGrid(fast, 2);
+        compareSnapshots(buy, sell, fast);
+        sortRowsDescending(fast, 4);
         benchmark::DoNotOptimize(fast);
         fastNs += timer.nsecsElapsed();
     }
@@ -87,7 +87,7 @@ void BM_AutoRun(benchmark::State& state) {
         f.open(QIODevice::WriteOnly);
         f.write(dataserver::encodeEnvelope(day.payload(side, QDate(2025, 7, 1), 75)));
     }
-    TfrmMain window(context);
+    MainWindow window(context);
     window.show();
     window.edcp2->setText(QStringLiteral("B20250701_1015.dat"));
     window.edcpM2->setText(QStringLiteral("S20250701_1015.dat"));

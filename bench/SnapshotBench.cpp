@@ -38,7 +38,7 @@ void BM_LoadDatFile(benchmark::State& state) {
     f.close();
     QStringList memo;
     for (auto _ : state) {
-        LoadDatFile(path, memo);
+        decodeSnapshot(path, memo);
         benchmark::DoNotOptimize(memo);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());

@@ -6,13 +6,13 @@
 #include "Envelope.h"
 #include "NoMessages.h"
 #include "SyntheticDay.h"
-#include "comparison/Unit1.h"
 #include "live/DayIndex.h"
 #include "live/StockDay.h"
+#include "mainwindow/MainWindow.h"
 #include "snapshots/DownloadPlan.h"
+#include "snapshots/SchedulerWindow.h"
 #include "snapshots/SnapshotFiles.h"
-#include "snapshots/uClient.h"
-#include "snapshots/uFileManager.h"
+#include "snapshots/TransferWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +57,7 @@ const QString& dayFolder() {
 // A stock of the synthetic day, from its first snapshot.
 QString someCode() {
     QStringList lines;
-    LoadDatFile(QDir(dayFolder()).filePath(QStringLiteral("B20250701_0900.dat")), lines);
+    decodeSnapshot(QDir(dayFolder()).filePath(QStringLiteral("B20250701_0900.dat")), lines);
     return lines.value(1000).section(QLatin1Char(','), 1, 1);
 }
 
@@ -91,7 +91,7 @@ void BM_StockDayFromWarmIndex(benchmark::State& state) {
     const QString code = someCode();
     readAll(index, day.filesToRead(stems));
     for (auto _ : state) {
-        day.ClearSlotGrid();
+        day.clearRows();
         day.fill(stems, code);
         benchmark::DoNotOptimize(grid);
     }
@@ -130,7 +130,7 @@ void BM_StockDayDecodingEveryFile(benchmark::State& state) {
         found = 0;
         for (const QString& stem : stems) {
             for (const QString& name : {buyFileName(stem), sellFileName(stem)}) {
-                if (!LoadDatFile(data.filePath(name), memo))
+                if (!decodeSnapshot(data.filePath(name), memo))
                     continue;
                 for (const QString& line : std::as_const(memo)) {
                     if (line.contains(code) && line.split(QLatin1Char(',')).size() >= 4) {
@@ -171,10 +171,10 @@ void BM_ProgramResidentAfterTheDay(benchmark::State& state) {
                            Config{{}, QStringLiteral("127.0.0.1"), server.port()}};
         const double before = residentMegabytes();
         {
-            TfrmReceive receive(context);
-            TfrmMain main(context);
+            TransferWindow receive(context);
+            MainWindow main(context);
             main.attachReceiver(&receive);
-            TfrmFileManager manager(context, receive);
+            SchedulerWindow manager(context, receive);
             main.show();
             const QStringList stems = backlogStems(QDateTime(clock.now().date(), QTime(16, 0)));
             const QDir data(context.folder.dataFolder());

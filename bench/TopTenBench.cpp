@@ -3,9 +3,9 @@
 #include "NoMessages.h"
 #include "common/StringGrid.h"
 #include "comparison/GridRoutines.h"
-#include "comparison/Unit1.h"
 #include "live/TopTen.h"
-#include "live/uTopReal.h"
+#include "live/TopTenWindow.h"
+#include "mainwindow/MainWindow.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,7 +25,7 @@ constexpr int kStocks = 3000;
 void fillResult(TextGrid& result, bool nextMinute) {
     std::mt19937 rng(42);
     std::mt19937 moves(7);
-    GridReset5(result);
+    resetGrid(result, 5);
     const QStringList headings{QStringLiteral("종목코드"), QStringLiteral("종목명"), QStringLiteral("총매수"),
                                QStringLiteral("총매도"), QStringLiteral("매수합")};
     for (int c = 0; c < 5; ++c)
@@ -44,7 +44,7 @@ void fillResult(TextGrid& result, bool nextMinute) {
         result.appendRow({QStringLiteral("%1").arg(100000 + i), QStringLiteral("종목%1").arg(i),
                           QString::number(buy), QString::number(sell), QString::number(buy - sell)});
     }
-    SortHH(result, 4);
+    sortRowsDescending(result, 4);
 }
 
 // Alternates between two minutes' results, so each refresh moves balances and
@@ -74,8 +74,8 @@ void BM_TopTenWindowTick(benchmark::State& state) {
     bench::NoMessages messages;
     SystemClock clock;
     AppContext context{messages, clock, ProgramFolder(dir.path()), Config{}};
-    TfrmMain main(context);
-    TfrmTopReal* top = main.openTopTenWindow();
+    MainWindow main(context);
+    TopTenWindow* top = main.openTopTenWindow();
     top->Timer1->stop();
     top->Button1Click();
     TextGrid minutes[2];

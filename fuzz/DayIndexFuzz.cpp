@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
 
     // The first line of at least four fields (empty ones count) for each code.
     QStringList lines;
-    const bool loads = LoadDatFile(QDir(dir.path()).filePath(name), lines);
+    const bool loads = decodeSnapshot(QDir(dir.path()).filePath(name), lines);
     QHash<QString, DayIndex::SideCount> expected;
     QStringList codes;
     if (loads) {

@@ -1,6 +1,6 @@
 // Grid loading, comparison and sort: two snapshots' text become the buy and
 // sell grids; the result's difference column is buy minus sell on every row,
-// and SortHH orders the result exactly as the exchange sort does.
+// and sortRowsDescending orders the result exactly as the exchange sort does.
 
 #include "FuzzSupport.h"
 #include "LiteralComparison.h"
@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
 
     TextGrid buy;
     TextGrid sell;
-    LoadStringGridFromMemo(buy, splitLines(decodeSnapshotText(buyText)));
-    LoadStringGridFromMemo(sell, splitLines(decodeSnapshotText(sellText)));
+    loadGridFromLines(buy, splitLines(decodeSnapshotText(buyText)));
+    loadGridFromLines(sell, splitLines(decodeSnapshotText(sellText)));
     fuzz::check(buy.columnCount() <= kMaxSnapshotColumns && sell.columnCount() <= kMaxSnapshotColumns,
                 "a grid has at most the snapshot's column limit");
 
     TextGrid result;
-    CompareStringGrids(buy, sell, result);
+    compareSnapshots(buy, sell, result);
     TextGrid literal;
     bench::literalCompare(buy, sell, literal);
     fuzz::check(result.rowCount() == literal.rowCount(), "the result has the literal comparison's rows");
@@ -47,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
         if (grid->rowCount() > 200)
             continue;
         TextGrid sorted = *grid;
-        SortHH(sorted, sortColumn);
+        sortRowsDescending(sorted, sortColumn);
         TextGrid exchanged = *grid;
         bench::literalSort(exchanged, sortColumn);
         for (int r = 0; r < sorted.rowCount(); ++r)
-            fuzz::check(sorted.row(r) == exchanged.row(r), "SortHH equals the exchange sort",
+            fuzz::check(sorted.row(r) == exchanged.row(r), "sortRowsDescending equals the exchange sort",
                         QString::number(r));
     }
     return 0;

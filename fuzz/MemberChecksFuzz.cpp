@@ -31,7 +31,7 @@ bool emailRule(const QString& s) {
 extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     fuzz::ensureApplication();
     const QString text = QString::fromUtf8(fuzz::bytes(data, size));
-    fuzz::check(IsValidEmail(text) == emailRule(text), "IsValidEmail follows the rule", text);
+    fuzz::check(isValidMailAddress(text) == emailRule(text), "isValidMailAddress follows the rule", text);
 
     const qsizetype at = text.indexOf(u'@');
     if (at >= 0) {
@@ -46,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
         const char16_t u = c.unicode();
         const bool digit = u >= u'0' && u <= u'9';
         const bool letter = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
-        fuzz::check(AllowOnlyDigits(c) == (digit || u == kBackspace), "the phone field takes digits only",
+        fuzz::check(allowOnlyDigits(c) == (digit || u == kBackspace), "the phone field takes digits only",
                     QString::number(u));
-        fuzz::check(AllowOnlyEnglishAndNumbers(c) == (digit || letter || u == kBackspace),
+        fuzz::check(allowOnlyEnglishAndNumbers(c) == (digit || letter || u == kBackspace),
                     "the ID field takes letters and digits only", QString::number(u));
-        fuzz::check(AllowOnlyLettersAndHangul(c) ==
+        fuzz::check(allowOnlyLettersAndHangul(c) ==
                         (letter || (u >= 0xAC00 && u <= 0xD7A3) || u == kBackspace),
                     "the name field takes letters and Hangul only", QString::number(u));
     }

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     }
     const QStringList before{QStringLiteral("kept line 1"), QStringLiteral("kept line 2")};
     QStringList memo = before;
-    if (LoadDatFile(path, memo)) {
+    if (decodeSnapshot(path, memo)) {
         for (const QString& line : memo)
             fuzz::check(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')),
                         "a loaded line holds no CR or LF", line);

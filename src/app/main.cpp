@@ -1,4 +1,4 @@
-#include "app/uLogin.h"
+#include "app/LoginWindow.h"
 #include "common/DesktopUrlOpener.h"
 #include "common/MessageBoxes.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
     vantorel::AppContext context{messages, clock, vantorel::ProgramFolder::ofExecutable(),
                                  vantorel::Config::fromBuild()};
     vantorel::DesktopUrlOpener urlOpener;
-    vantorel::TfrmLogin login(context, urlOpener);
+    vantorel::LoginWindow login(context, urlOpener);
     login.show();
     return QApplication::exec();
 }

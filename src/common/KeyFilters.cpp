@@ -14,26 +14,26 @@ bool isAsciiDigit(char16_t u) {
 
 } // namespace
 
-bool AllowOnlyEnglishAndNumbers(QChar c) {
+bool allowOnlyEnglishAndNumbers(QChar c) {
     const char16_t u = c.unicode();
     return isAsciiLetter(u) || isAsciiDigit(u) || u == kBackspace;
 }
 
-bool AllowOnlyDigits(QChar c) {
+bool allowOnlyDigits(QChar c) {
     const char16_t u = c.unicode();
     return isAsciiDigit(u) || u == kBackspace;
 }
 
-bool AllowOnlyLettersAndHangul(QChar c) {
+bool allowOnlyLettersAndHangul(QChar c) {
     const char16_t u = c.unicode();
     return isAsciiLetter(u) || (u >= 0xAC00 && u <= 0xD7A3) || u == kBackspace;
 }
 
-bool BlockKoreanInput(QChar c) {
+bool blockKoreanInput(QChar c) {
     return c.unicode() <= 0xFF && c.unicode() != u' ';
 }
 
-bool AllowOnlyLatin1(QChar c) {
+bool allowOnlyLatin1(QChar c) {
     return c.unicode() <= 0xFF;
 }
 

@@ -13,14 +13,14 @@ inline constexpr char16_t kBackspace = 8;
 inline constexpr char16_t kEnter = 13;
 
 // A-Z, a-z, 0-9 and backspace.
-bool AllowOnlyEnglishAndNumbers(QChar c);
+bool allowOnlyEnglishAndNumbers(QChar c);
 // 0-9 and backspace.
-bool AllowOnlyDigits(QChar c);
+bool allowOnlyDigits(QChar c);
 // A-Z, a-z, the Hangul syllables U+AC00 to U+D7A3 and backspace.
-bool AllowOnlyLettersAndHangul(QChar c);
+bool allowOnlyLettersAndHangul(QChar c);
 // Everything up to U+00FF except the space.
-bool BlockKoreanInput(QChar c);
+bool blockKoreanInput(QChar c);
 // Everything up to U+00FF.
-bool AllowOnlyLatin1(QChar c);
+bool allowOnlyLatin1(QChar c);
 
 } // namespace vantorel

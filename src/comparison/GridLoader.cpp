@@ -4,10 +4,10 @@
 
 namespace vantorel {
 
-int PosEx(const QString& SubStr, const QString& S, int Offset) {
-    if (Offset < 1 || Offset > S.size())
+int positionFrom(const QString& needle, const QString& text, int offset) {
+    if (offset < 1 || offset > text.size())
         return 0;
-    return int(S.indexOf(SubStr, Offset - 1)) + 1;
+    return int(text.indexOf(needle, offset - 1)) + 1;
 }
 
 QStringList splitFields(const QString& line, int maxFields) {
@@ -15,7 +15,7 @@ QStringList splitFields(const QString& line, int maxFields) {
     int pos = 1;
     const int length = int(line.size());
     while (pos <= length && fields.size() < maxFields) {
-        int sep = PosEx(QStringLiteral(","), line, pos);
+        int sep = positionFrom(QStringLiteral(","), line, pos);
         if (sep == 0)
             sep = length + 1;
         fields << line.mid(pos - 1, sep - pos);
@@ -24,14 +24,14 @@ QStringList splitFields(const QString& line, int maxFields) {
     return fields;
 }
 
-void LoadStringGridFromMemo(TextGrid& aa, const QStringList& MemoBox) {
-    aa.setRowCount(int(MemoBox.size()));
-    for (int i = 0; i < MemoBox.size(); ++i) {
-        const QStringList fields = splitFields(MemoBox[i], kMaxSnapshotColumns);
+void loadGridFromLines(TextGrid& grid, const QStringList& lines) {
+    grid.setRowCount(int(lines.size()));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList fields = splitFields(lines[i], kMaxSnapshotColumns);
         if (i == 0)
-            aa.setColumnCount(int(fields.size()));
-        for (int j = 0; j < fields.size() && j < aa.columnCount(); ++j)
-            aa.setCell(j, i, j == 0 ? fields[j].left(4) : fields[j]);
+            grid.setColumnCount(int(fields.size()));
+        for (int j = 0; j < fields.size() && j < grid.columnCount(); ++j)
+            grid.setCell(j, i, j == 0 ? fields[j].left(4) : fields[j]);
     }
 }
 

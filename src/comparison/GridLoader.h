@@ -6,9 +6,9 @@ namespace vantorel {
 
 class TextGrid;
 
-// 1-based position of SubStr in S at or after Offset; 0 when there is none or
-// Offset lies outside S.
-int PosEx(const QString& SubStr, const QString& S, int Offset);
+// 1-based position of needle in text at or after offset; 0 when there is none or
+// offset lies outside text.
+int positionFrom(const QString& needle, const QString& text, int offset);
 
 // A snapshot has four fields; a grid shows at most this many, so that a damaged
 // first line cannot make thousands of columns.
@@ -22,6 +22,6 @@ QStringList splitFields(const QString& line, int maxFields = kMaxSnapshotColumns
 // One grid row per buffer line, the column count taken from the first line (at
 // most kMaxSnapshotColumns), the first field cut to four characters. Cells a line
 // has no field for keep their text.
-void LoadStringGridFromMemo(TextGrid& aa, const QStringList& MemoBox);
+void loadGridFromLines(TextGrid& grid, const QStringList& lines);
 
 } // namespace vantorel

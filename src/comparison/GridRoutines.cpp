@@ -11,12 +11,6 @@ namespace vantorel {
 
 namespace {
 
-void reset(TextGrid& grid, int columns) {
-    grid.clearCells();
-    grid.setRowCount(1);
-    grid.setColumnCount(columns);
-}
-
 qint64 sortKey(const QString& text) {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);
@@ -25,16 +19,10 @@ qint64 sortKey(const QString& text) {
 
 } // namespace
 
-void GridReset(TextGrid& StringGrid) {
-    reset(StringGrid, 2);
-}
-
-void GridReset4(TextGrid& StringGrid) {
-    reset(StringGrid, 4);
-}
-
-void GridReset5(TextGrid& StringGrid) {
-    reset(StringGrid, 5);
+void resetGrid(TextGrid& grid, int columns) {
+    grid.clearCells();
+    grid.setRowCount(1);
+    grid.setColumnCount(columns);
 }
 
 // The exchange sort's order, computed without its quadratic passes.
@@ -50,14 +38,14 @@ void GridReset5(TextGrid& StringGrid) {
 // R0 is the order in which the value-v rows come out. Equal values never
 // exchange directly, so this is the whole order: values largest first, each
 // group in its R0 order.
-void SortHH(TextGrid& aa, int cnt) {
-    const int n = aa.rowCount();
+void sortRowsDescending(TextGrid& grid, int column) {
+    const int n = grid.rowCount();
     if (n < 3)
         return;
     const int m = n - 1;
     std::vector<qint64> key(m);
     for (int e = 0; e < m; ++e)
-        key[e] = sortKey(aa.cell(cnt, e + 1));
+        key[e] = sortKey(grid.cell(column, e + 1));
 
     // Ranks: 0 for the largest value.
     std::vector<qint64> values(key);
@@ -122,7 +110,7 @@ void SortHH(TextGrid& aa, int cnt) {
             order.append(e);
         largerSoFar += size;
     }
-    aa.permuteRows(1, order);
+    grid.permuteRows(1, order);
 }
 
 Rgb snapshotCellColour(const TextGrid& grid, int, int row, const QString& chosenCode) {

@@ -8,15 +8,13 @@ namespace vantorel {
 
 class TextGrid;
 
-// Every cell emptied, then one row of 2, 4 or 5 columns.
-void GridReset(TextGrid& StringGrid);
-void GridReset4(TextGrid& StringGrid);
-void GridReset5(TextGrid& StringGrid);
+// Every cell emptied, then one row of `columns` columns (2, 4 or 5).
+void resetGrid(TextGrid& grid, int columns);
 
-// Sorts rows 1 onward by column cnt read as 64-bit integers (0 for text that is
+// Sorts rows 1 onward by the column read as 64-bit integers (0 for text that is
 // not one), largest first, in exactly the order of an exchange sort that swaps
 // row i and row j (i < j) whenever row i's value is smaller.
-void SortHH(TextGrid& aa, int cnt);
+void sortRowsDescending(TextGrid& grid, int column);
 
 // Background of a snapshot grid's cell: the chosen stock's rows red.
 Rgb snapshotCellColour(const TextGrid& grid, int column, int row, const QString& chosenCode);

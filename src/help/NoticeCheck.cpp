@@ -36,7 +36,7 @@ QUrl noticePageUrl(const Config::Site& site) {
                    QStringLiteral("/community/notice.asp"));
 }
 
-void CheckAndOpenBrowser(const Config::Site& site, UrlOpener& opener) {
+void checkNoticeAndOpen(const Config::Site& site, UrlOpener& opener) {
     if (site.host.isEmpty())
         return;
     const QUrl url = noticeCheckUrl(site);

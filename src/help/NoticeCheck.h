@@ -16,6 +16,6 @@ QUrl noticePageUrl(const Config::Site& site);
 // answer, at most site.checkTimeoutMs, running the event loop meanwhile so that
 // windows keep painting. Throws Error when the site cannot be asked or refuses.
 // A build without a site host asks nothing.
-void CheckAndOpenBrowser(const Config::Site& site, UrlOpener& opener);
+void checkNoticeAndOpen(const Config::Site& site, UrlOpener& opener);
 
 } // namespace vantorel

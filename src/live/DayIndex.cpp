@@ -216,7 +216,7 @@ void DayIndex::read(const QString& fileName, quint64 generation) {
         record.size = info.size();
         record.modified = info.lastModified();
         try {
-            text = decodeSnapshotText(DecryptAndLoadFile(path));
+            text = decodeSnapshotText(readSnapshotPayload(path));
             record.state = State::Loaded;
         } catch (const Error&) {
             record.state = State::Failed;

@@ -26,14 +26,14 @@ StockDay::StockDay(const DayIndex& index, QString dataFolder, TextGrid& grid)
     : m_index(index)
     , m_folder(std::move(dataFolder))
     , m_grid(grid) {
-    ClearSlotGrid();
+    clearRows();
 }
 
 bool StockDay::present(const QString& fileName) const {
     return QFileInfo::exists(QDir(m_folder).filePath(fileName));
 }
 
-void StockDay::ClearSlotGrid() {
+void StockDay::clearRows() {
     m_name.clear();
     m_shown.clear();
     m_grid.clearCells();
@@ -60,8 +60,8 @@ void StockDay::fill(const QStringList& stems, const QString& code) {
         if (!present(buyFileName(stem)) || !present(sellFileName(stem)))
             continue;
         const int row = m_grid.rowCount() - 1;
-        LoadSlotRow(buyFileName(stem), code, row, 1);
-        LoadSlotRow(sellFileName(stem), code, row, 2);
+        loadSideCount(buyFileName(stem), code, row, 1);
+        loadSideCount(sellFileName(stem), code, row, 2);
         m_shown.insert(stem);
         if (i != stems.size() - 1)
             m_grid.setRowCount(m_grid.rowCount() + 1);
@@ -76,8 +76,8 @@ void StockDay::append(const QString& stem, const QString& code) {
     if (!time.isEmpty() && time != slotTime(buyFileName(stem)))
         m_grid.setRowCount(m_grid.rowCount() + 1);
     const int row = m_grid.rowCount() - 1;
-    LoadSlotRow(buyFileName(stem), code, row, 1);
-    LoadSlotRow(sellFileName(stem), code, row, 2);
+    loadSideCount(buyFileName(stem), code, row, 1);
+    loadSideCount(sellFileName(stem), code, row, 2);
     m_shown.insert(stem);
     m_grid.setRowCount(m_grid.rowCount() + 1);
 }
@@ -94,12 +94,12 @@ void StockDay::insertLate(const QString& stem, const QString& code) {
     }
     if (m_grid.cell(0, row) != time)
         m_grid.insertRow(row);
-    LoadSlotRow(buyFileName(stem), code, row, 1);
-    LoadSlotRow(sellFileName(stem), code, row, 2);
+    loadSideCount(buyFileName(stem), code, row, 1);
+    loadSideCount(sellFileName(stem), code, row, 2);
     m_shown.insert(stem);
 }
 
-void StockDay::LoadSlotRow(const QString& fileName, const QString& code, int row, int side) {
+void StockDay::loadSideCount(const QString& fileName, const QString& code, int row, int side) {
     if (!present(fileName))
         return;
     const DayIndex::State state = m_index.state(fileName);
@@ -112,10 +112,10 @@ void StockDay::LoadSlotRow(const QString& fileName, const QString& code, int row
     if (!found)
         return;
     m_name = found->name;
-    FillSideCount(found->count, row, side);
+    fillSideCount(found->count, row, side);
 }
 
-void StockDay::FillSideCount(const QString& count, int row, int side) {
+void StockDay::fillSideCount(const QString& count, int row, int side) {
     m_grid.setCell(side, row, count);
     for (const int column : {1, 2}) {
         bool ok = false;

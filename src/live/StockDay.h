@@ -18,11 +18,11 @@ class StockDay {
 public:
     StockDay(const DayIndex& index, QString dataFolder, TextGrid& grid);
 
-    // The stock's name from the last snapshot line matched; empty after ClearSlotGrid().
+    // The stock's name from the last snapshot line matched; empty after clearRows().
     const QString& name() const { return m_name; }
 
     // The headings and one empty row.
-    void ClearSlotGrid();
+    void clearRows();
     // The files a query over the stems reads: both of every stem whose two files
     // are in the folder.
     QStringList filesToRead(const QStringList& stems) const;
@@ -41,9 +41,9 @@ public:
     // One side's count of one file into a row (1 buy, 2 sell), and the row's
     // time; nothing when the file is not there, the time alone when it does not
     // decode.
-    void LoadSlotRow(const QString& fileName, const QString& code, int row, int side);
+    void loadSideCount(const QString& fileName, const QString& code, int row, int side);
     // The count into its column; then both counts made numbers and their difference.
-    void FillSideCount(const QString& count, int row, int side);
+    void fillSideCount(const QString& count, int row, int side);
 
     // Rows from 3 on show how the counts moved since the row above.
     static Rgb rowColour(const TextGrid& grid, int row);

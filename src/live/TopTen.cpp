@@ -43,7 +43,7 @@ struct Side {
 };
 
 void fillSide(const TextGrid& result, const QList<int>& rows, qint32 threshold, Side side) {
-    SaveShownCodes(side.list, side.shown);
+    rememberShownCodes(side.list, side.shown);
     side.list.setRowCount(1);
     for (int c = 0; c < kColumns; ++c)
         side.list.setCell(c, 0, result.cell(c, 0));
@@ -70,7 +70,7 @@ void fillSide(const TextGrid& result, const QList<int>& rows, qint32 threshold, 
 
 } // namespace
 
-void SaveShownCodes(const TextGrid& grid, QStringList& list) {
+void rememberShownCodes(const TextGrid& grid, QStringList& list) {
     list.clear();
     for (int r = 1; r < grid.rowCount(); ++r) {
         const QString code = grid.cell(kCode, r);
@@ -89,9 +89,9 @@ bool TopTen::refresh(const TextGrid& result, int condition, qint32 plus, qint32 
     m_buyLines.clear();
     m_sellLines.clear();
     fillSide(result, chosenRows(result, condition, true), plus,
-             {m_buy, FPrevCodesBuy, FPrevBuySum, m_buyLines, true});
+             {m_buy, shownBuyCodes, previousBuyBalance, m_buyLines, true});
     fillSide(result, chosenRows(result, condition, false), minus,
-             {m_sell, FPrevCodesSell, FPrevSellSum, m_sellLines, false});
+             {m_sell, shownSellCodes, previousSellBalance, m_sellLines, false});
     return true;
 }
 

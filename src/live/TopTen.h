@@ -11,7 +11,7 @@ namespace vantorel {
 
 // Empties the list, then adds the code (column 0) of every row from 1 on whose
 // code is not empty, top to bottom.
-void SaveShownCodes(const TextGrid& grid, QStringList& list);
+void rememberShownCodes(const TextGrid& grid, QStringList& list);
 
 // The ten strongest buy and sell balances of a result table (code, name, buy,
 // sell, buy − sell; sorted by the balance, largest first), and the stocks whose
@@ -43,21 +43,21 @@ public:
     const QStringList& sellLines() const { return m_sellLines; }
 
     // The codes that entered a list at the latest refresh, top to bottom.
-    QStringList newBuyCodes() const { return newCodes(m_buy, FPrevCodesBuy); }
-    QStringList newSellCodes() const { return newCodes(m_sell, FPrevCodesSell); }
+    QStringList newBuyCodes() const { return newCodes(m_buy, shownBuyCodes); }
+    QStringList newSellCodes() const { return newCodes(m_sell, shownSellCodes); }
 
     // Headings bold in the side's colour; a code new to its list in white on it.
-    CellLook buyCellLook(int column, int row) const { return look(m_buy, FPrevCodesBuy, kRed, column, row); }
+    CellLook buyCellLook(int column, int row) const { return look(m_buy, shownBuyCodes, kRed, column, row); }
     CellLook sellCellLook(int column, int row) const {
-        return look(m_sell, FPrevCodesSell, kPureBlue, column, row);
+        return look(m_sell, shownSellCodes, kPureBlue, column, row);
     }
 
     // The codes each list showed just before the latest refresh.
-    QStringList FPrevCodesBuy;
-    QStringList FPrevCodesSell;
+    QStringList shownBuyCodes;
+    QStringList shownSellCodes;
     // Per code, the balance last seen when the code was placed in the list.
-    QHash<QString, qint32> FPrevBuySum;
-    QHash<QString, qint32> FPrevSellSum;
+    QHash<QString, qint32> previousBuyBalance;
+    QHash<QString, qint32> previousSellBalance;
 
 private:
     static QStringList newCodes(const TextGrid& list, const QStringList& previous);

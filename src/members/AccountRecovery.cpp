@@ -1,23 +1,24 @@
 #include "members/AccountRecovery.h"
 
-#include "app/CustomerDb.h"
 #include "common/Error.h"
 #include "common/PasswordDigest.h"
+#include "memberdb/CustomerDb.h"
 #include "members/SmsGateway.h"
 
 namespace vantorel {
 
-QString GetUserIDByPhoneOrMailAddr(CustomerDb& db, const QString& Phone, const QString& MailAddr) {
-    const auto rows = db.exec(QStringLiteral("SELECT user_id FROM Customer "
-                                             "WHERE (phone = :Phone AND phone <> '') "
-                                             "OR (note2 = :MailAddr AND note2 <> '')"),
-                              {{QStringLiteral(":Phone"), Phone}, {QStringLiteral(":MailAddr"), MailAddr}});
+QString findUserId(CustomerDb& db, const QString& phone, const QString& mailAddress) {
+    const auto rows =
+        db.exec(QStringLiteral("SELECT user_id FROM Customer "
+                               "WHERE (phone = :Phone AND phone <> '') "
+                               "OR (note2 = :MailAddr AND note2 <> '')"),
+                {{QStringLiteral(":Phone"), phone}, {QStringLiteral(":MailAddr"), mailAddress}});
     return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("user_id")).toString();
 }
 
-TemporaryPasswordOutcome issueTemporaryPassword(CustomerDb& db, const QString& UserID, const QString& Phone,
+TemporaryPasswordOutcome issueTemporaryPassword(CustomerDb& db, const QString& userId, const QString& phone,
                                                 const SendPassword& send) {
-    const CustomerDb::Params account{{QStringLiteral(":UserID"), UserID}, {QStringLiteral(":Phone"), Phone}};
+    const CustomerDb::Params account{{QStringLiteral(":UserID"), userId}, {QStringLiteral(":Phone"), phone}};
     TemporaryPasswordOutcome outcome;
     // The transaction stays open while the message is sent, with the event loop
     // running: on a connection of its own, so that what other windows store
@@ -40,7 +41,7 @@ TemporaryPasswordOutcome issueTemporaryPassword(CustomerDb& db, const QString& U
             outcome.kind = TemporaryPasswordOutcome::Kind::AlreadyToday;
             return false;
         }
-        const QString password = GenerateRandomCode();
+        const QString password = generateSixDigitCode();
         CustomerDb::Params update = account;
         update.append({QStringLiteral(":NewPassword"), passwordDigest(password)});
         own->exec(QStringLiteral("UPDATE Customer SET password = :NewPassword, note3 = CURDATE() "

@@ -11,7 +11,7 @@ class CustomerDb;
 // The ID of the first member whose phone or mail address matches. An empty field
 // matches nothing, so that an account without a mail address is never shown to
 // someone who typed only a phone number. Empty when nobody matches.
-QString GetUserIDByPhoneOrMailAddr(CustomerDb& db, const QString& Phone, const QString& MailAddr);
+QString findUserId(CustomerDb& db, const QString& phone, const QString& mailAddress);
 
 struct TemporaryPasswordOutcome {
     enum class Kind { NoSuchAccount, AlreadyToday, Sent, SmsFailed };
@@ -27,7 +27,7 @@ using SendPassword = std::function<void(const QString& password)>;
 // server day. The new password and the day's mark take effect only when the
 // message was sent: both are stored in one transaction that the send decides.
 // Database errors throw Error.
-TemporaryPasswordOutcome issueTemporaryPassword(CustomerDb& db, const QString& UserID, const QString& Phone,
+TemporaryPasswordOutcome issueTemporaryPassword(CustomerDb& db, const QString& userId, const QString& phone,
                                                 const SendPassword& send);
 
 } // namespace vantorel

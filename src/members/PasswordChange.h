@@ -10,7 +10,7 @@ class CustomerDb;
 // case-insensitive comparison) when the old password is right; false when no
 // member has that ID and password. Neither text is trimmed or tested. Throws Error
 // when the database fails.
-bool UpdatePassword(CustomerDb& AQuery, const QString& AUserID, const QString& AOldPassword,
-                    const QString& ANewPassword);
+bool replacePassword(CustomerDb& db, const QString& userId, const QString& oldPassword,
+                     const QString& newPassword);
 
 } // namespace vantorel

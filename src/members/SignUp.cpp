@@ -1,14 +1,15 @@
 #include "members/SignUp.h"
 
-#include "app/CustomerDb.h"
 #include "common/PasswordDigest.h"
+#include "memberdb/CustomerDb.h"
 
 namespace vantorel {
 
-bool IsValidEmail(const QString& Email) {
-    const qsizetype at = Email.indexOf(QLatin1Char('@'));
-    const qsizetype lastDot = Email.lastIndexOf(QLatin1Char('.'));
-    return Email.count(QLatin1Char('@')) == 1 && at > 0 && lastDot >= at + 2 && lastDot < Email.size() - 1;
+bool isValidMailAddress(const QString& address) {
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    const qsizetype lastDot = address.lastIndexOf(QLatin1Char('.'));
+    return address.count(QLatin1Char('@')) == 1 && at > 0 && lastDot >= at + 2 &&
+           lastDot < address.size() - 1;
 }
 
 QString formMailAddress(const QString& field, const QString& domain) {
@@ -21,17 +22,16 @@ bool isUserIdTaken(CustomerDb& db, const QString& userId) {
                 .isEmpty();
 }
 
-bool IsPhoneNumberRegistered(CustomerDb& db, const QString& PhoneNumber) {
+bool isPhoneRegistered(CustomerDb& db, const QString& phone) {
     return !db.exec(QStringLiteral("SELECT 1 FROM Customer WHERE phone = :PhoneNumber"),
-                    {{QStringLiteral(":PhoneNumber"), PhoneNumber}})
+                    {{QStringLiteral(":PhoneNumber"), phone}})
                 .isEmpty();
 }
 
-bool CanAuthenticateFromDB(CustomerDb& db, const QDateTime& now, const QString& PhoneNumber,
-                           const QString& IPAddress) {
-    Q_UNUSED(PhoneNumber); // the rule is per device, whatever the number
+bool mayRequestCode(CustomerDb& db, const QDateTime& now, const QString& phone, const QString& deviceKey) {
+    Q_UNUSED(phone); // the rule is per device, whatever the number
     const auto rows = db.exec(QStringLiteral("SELECT LastAuthTime FROM AuthLog WHERE IPAddress = :IPAddress"),
-                              {{QStringLiteral(":IPAddress"), IPAddress}});
+                              {{QStringLiteral(":IPAddress"), deviceKey}});
     if (rows.isEmpty())
         return true;
     const QDateTime last = rows.first().value(QStringLiteral("LastAuthTime")).toDateTime();
@@ -39,21 +39,20 @@ bool CanAuthenticateFromDB(CustomerDb& db, const QDateTime& now, const QString& 
     return wholeMinutes >= 5;
 }
 
-void DelAuthTimeToDB(CustomerDb& db, const QString& IPAddress) {
+void forgetCodeRequest(CustomerDb& db, const QString& deviceKey) {
     db.exec(QStringLiteral("DELETE FROM AuthLog WHERE IPAddress = :IPAddress"),
-            {{QStringLiteral(":IPAddress"), IPAddress}});
+            {{QStringLiteral(":IPAddress"), deviceKey}});
 }
 
-void SaveAuthTimeToDB(CustomerDb& db, const QDateTime& now, const QString& PhoneNumber,
-                      const QString& IPAddress) {
+void recordCodeRequest(CustomerDb& db, const QDateTime& now, const QString& phone, const QString& deviceKey) {
     // The wall-clock time as text: DATETIME keeps no zone, and the rule above
     // reads it back as local time.
     const QString localTime = now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     db.exec(QStringLiteral("INSERT INTO AuthLog (PhoneNumber,IPAddress, LastAuthTime) "
                            "VALUES (:PhoneNumber,:IPAddress, :LastAuthTime) "
                            "ON DUPLICATE KEY UPDATE LastAuthTime = :LastAuthTime"),
-            {{QStringLiteral(":PhoneNumber"), PhoneNumber},
-             {QStringLiteral(":IPAddress"), IPAddress},
+            {{QStringLiteral(":PhoneNumber"), phone},
+             {QStringLiteral(":IPAddress"), deviceKey},
              {QStringLiteral(":LastAuthTime"), localTime}});
 }
 

@@ -36,7 +36,7 @@ QSslConfiguration trusting(const QString& caFile) {
 
 } // namespace
 
-QString GenerateRandomCode() {
+QString generateSixDigitCode() {
     // Not a generator seeded from the clock: a temporary password that can be
     // guessed from the time of the request would let anyone sign in with it.
     return QString::number(100000 + QRandomGenerator::system()->bounded(900000U));
@@ -71,8 +71,8 @@ QByteArray smsBody(const QString& to, const QString& from, const QString& text) 
            ",\"text\":" + jsonString(text) + ",\"type\":\"SMS\"}}";
 }
 
-void SendSMS(const SmsConfig& config, const Clock& clock, const QString& PhoneNumber,
-             const QString& VerificationCode, const QString& SimpleTXT) {
+void sendSms(const SmsConfig& config, const Clock& clock, const QString& phone, const QString& code,
+             const QString& prefix) {
     const QString date = smsDate(clock.now());
     const QString salt = smsSalt();
     const QString authorization =
@@ -90,7 +90,7 @@ void SendSMS(const SmsConfig& config, const Clock& clock, const QString& PhoneNu
     // already passed once.
     QNetworkAccessManager manager;
     const std::unique_ptr<QNetworkReply> reply(
-        manager.post(request, smsBody(PhoneNumber, config.sender, SimpleTXT + VerificationCode)));
+        manager.post(request, smsBody(phone, config.sender, prefix + code)));
 
     switch (waitForReply(*reply, config.timeLimitMs)) {
     case ReplyWait::Finished:

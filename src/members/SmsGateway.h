@@ -11,7 +11,7 @@ namespace vantorel {
 
 // Six digits, 100000 to 999999, from the system's secure random source: the
 // verification code and the temporary password.
-QString GenerateRandomCode();
+QString generateSixDigitCode();
 
 // The pieces of one signed gateway request.
 // The request time in UTC, "YYYY-MM-DDTHH:MM:SSZ".
@@ -27,11 +27,11 @@ QString smsAuthorization(const QString& apiKey, const QString& date, const QStri
 // {"message":{"to":…,"from":…,"text":…,"type":"SMS"}}, members in that order, compact.
 QByteArray smsBody(const QString& to, const QString& from, const QString& text);
 
-// Sends SimpleTXT + VerificationCode to PhoneNumber and waits for the gateway's
+// Sends prefix + code to phone and waits for the gateway's
 // answer, at most the configured time, with the event loop running. Throws Error:
 // "SMS 전송 실패: " + the answer's body for any status but 200, the transport's own
 // text when the gateway cannot be reached or the TLS handshake fails.
-void SendSMS(const SmsConfig& config, const Clock& clock, const QString& PhoneNumber,
-             const QString& VerificationCode, const QString& SimpleTXT);
+void sendSms(const SmsConfig& config, const Clock& clock, const QString& phone, const QString& code,
+             const QString& prefix);
 
 } // namespace vantorel

@@ -34,24 +34,24 @@ void DownloadScheduler::requestMissing(const QString& stem) {
 }
 
 void DownloadScheduler::backlogPass() {
-    if (backlogRun != 0)
+    if (m_backlogHasRun)
         return;
-    done << backlogStems(m_clock.now());
-    for (const QString& stem : std::as_const(done))
+    m_doneStems << backlogStems(m_clock.now());
+    for (const QString& stem : std::as_const(m_doneStems))
         requestMissing(stem);
-    backlogRun = 1;
+    m_backlogHasRun = true;
 }
 
 void DownloadScheduler::clockPass() {
-    if (backlogRun != 1)
+    if (!m_backlogHasRun)
         return;
     const QDateTime now = m_clock.now();
     const QString stem = slotStem(now);
-    if (done.contains(stem) || timeOfDayNumber(now) > kLastSlotOfDay)
+    if (m_doneStems.contains(stem) || timeOfDayNumber(now) > kLastSlotOfDay)
         return;
     requestMissing(stem);
     if (present(buyFileName(stem)) && present(sellFileName(stem)))
-        done << stem;
+        m_doneStems << stem;
 }
 
 void DownloadScheduler::connectionLost() {
@@ -60,7 +60,7 @@ void DownloadScheduler::connectionLost() {
 
 void DownloadScheduler::connectionOpened() {
     // Before the first pass there is nothing to catch up on: it runs by itself.
-    if (!m_lostSinceBacklog || backlogRun != 1)
+    if (!m_lostSinceBacklog || !m_backlogHasRun)
         return;
     m_lostSinceBacklog = false;
     // What was asked for while the connection was down never went out, and

@@ -40,9 +40,8 @@ public:
     QTimer& clockTimer() { return m_clockTimer; }
 
     // Slot stems the clock pass asks for no more.
-    QStringList done;
-    // 0 until the first backlog pass has run.
-    int backlogRun = 0;
+    const QStringList& doneStems() const { return m_doneStems; }
+    bool backlogHasRun() const { return m_backlogHasRun; }
 
 private:
     bool present(const QString& fileName) const;
@@ -53,6 +52,8 @@ private:
     Request m_request;
     QTimer m_backlogTimer;
     QTimer m_clockTimer;
+    QStringList m_doneStems;
+    bool m_backlogHasRun = false;
     bool m_lostSinceBacklog = false;
 };
 

@@ -22,16 +22,16 @@ QString sellFileName(const QString& stem) {
     return QLatin1Char('S') + stem + QLatin1String(".dat");
 }
 
-QByteArray DecryptAndLoadFile(const QString& InputFile) {
-    QFile file(InputFile);
+QByteArray readSnapshotPayload(const QString& filePath) {
+    QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(InputFile, file.errorString()));
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(filePath, file.errorString()));
     const QByteArray envelope = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(InputFile, file.errorString()));
+        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(filePath, file.errorString()));
     // The envelope is base64 text; anything that is not even UTF-8 is no envelope.
     if (!QByteArrayView(envelope).isValidUtf8())
-        throw Error(QStringLiteral("The file \"%1\" is not UTF-8 text.").arg(InputFile));
+        throw Error(QStringLiteral("The file \"%1\" is not UTF-8 text.").arg(filePath));
     // Line breaks, "=" and every other character outside the alphabet are skipped.
     return decodeBase64(envelope);
 }
@@ -59,40 +59,40 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
-bool LoadDatFile(const QString& FilePath, QStringList& MemoBox) {
+bool decodeSnapshot(const QString& filePath, QStringList& lines) {
     try {
-        MemoBox = splitLines(decodeSnapshotText(DecryptAndLoadFile(FilePath)));
+        lines = splitLines(decodeSnapshotText(readSnapshotPayload(filePath)));
         return true;
     } catch (const Error& e) {
-        MemoBox << QStringLiteral("파일 로드 중 오류 발생: ") + e.text();
+        lines << QStringLiteral("파일 로드 중 오류 발생: ") + e.text();
     } catch (const std::exception& e) {
-        MemoBox << QStringLiteral("파일 로드 중 오류 발생: ") + QString::fromLocal8Bit(e.what());
+        lines << QStringLiteral("파일 로드 중 오류 발생: ") + QString::fromLocal8Bit(e.what());
     }
     return false;
 }
 
-void LoadFilesIntoMemo(const QString& DirPath, QStringList& Memo) {
-    const QDir dir(DirPath);
-    if (!QFileInfo(DirPath).isDir()) {
-        Memo << QStringLiteral("디렉토리가 존재하지 않습니다: ") + DirPath;
+void listFolderFiles(const QString& folder, QStringList& lines) {
+    const QDir dir(folder);
+    if (!QFileInfo(folder).isDir()) {
+        lines << QStringLiteral("디렉토리가 존재하지 않습니다: ") + folder;
         return;
     }
     if (!dir.isReadable()) {
-        Memo << QStringLiteral("오류 발생: ") + QStringLiteral("Cannot read directory \"%1\".").arg(DirPath);
+        lines << QStringLiteral("오류 발생: ") + QStringLiteral("Cannot read directory \"%1\".").arg(folder);
         return;
     }
-    Memo.clear();
-    QString prefix = DirPath;
+    lines.clear();
+    QString prefix = folder;
     prefix.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!prefix.endsWith(QLatin1Char('/')))
         prefix += QLatin1Char('/');
-    QDirIterator it(DirPath, QDir::Files | QDir::Hidden | QDir::System);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
-        Memo << prefix + it.fileName();
+        lines << prefix + it.fileName();
     }
-    if (Memo.isEmpty())
-        Memo << QStringLiteral("디렉토리에 파일이 없습니다.");
+    if (lines.isEmpty())
+        lines << QStringLiteral("디렉토리에 파일이 없습니다.");
 }
 
 } // namespace vantorel

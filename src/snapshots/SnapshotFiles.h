@@ -15,7 +15,7 @@ QString sellFileName(const QString& stem);
 
 // The whole file's bytes, checked to be UTF-8 text (the base64 envelope is ASCII),
 // decoded from base64: the snapshot's payload. Throws Error on any failure.
-QByteArray DecryptAndLoadFile(const QString& InputFile);
+QByteArray readSnapshotPayload(const QString& filePath);
 
 // Payload bytes as text: strict UTF-8, or code page 949 when they are not UTF-8
 // (with the substitute character where bytes do not decode).
@@ -45,10 +45,10 @@ QStringList splitLines(const QString& text);
 // Replaces the buffer's lines with the snapshot's lines and returns true; on
 // failure keeps them, appends one line "파일 로드 중 오류 발생: " + message and
 // returns false. Never throws.
-bool LoadDatFile(const QString& FilePath, QStringList& MemoBox);
+bool decodeSnapshot(const QString& filePath, QStringList& lines);
 
-// Lists every file directly inside the folder into the buffer as DirPath + "/" +
+// Lists every file directly inside the folder into the buffer as folder + "/" +
 // name, or one line saying why there is none.
-void LoadFilesIntoMemo(const QString& DirPath, QStringList& Memo);
+void listFolderFiles(const QString& folder, QStringList& lines);
 
 } // namespace vantorel

@@ -1,12 +1,12 @@
-#include "app/uLogin.h"
+#include "app/LoginWindow.h"
 #include "common/ProfileIni.h"
-#include "comparison/Unit1.h"
-#include "help/uManual.h"
-#include "members/uAddCus.h"
-#include "members/uPwdChange.h"
-#include "members/uSearch.h"
-#include "snapshots/uClient.h"
-#include "snapshots/uFileManager.h"
+#include "help/ManualWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "members/AccountLookupWindow.h"
+#include "members/PasswordChangeWindow.h"
+#include "members/SignUpWindow.h"
+#include "snapshots/SchedulerWindow.h"
+#include "snapshots/TransferWindow.h"
 #include "support/EventLoop.h"
 #include "support/MemberDb.h"
 #include "support/RecordingMessages.h"
@@ -44,7 +44,7 @@ QWidget* nextTabStop(QWidget* from) {
     return w;
 }
 
-class LoginWindow : public ::testing::Test {
+class LoginWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_server.clear();
@@ -52,17 +52,17 @@ protected:
         m_server.addCustomer(QStringLiteral("sleepy"), QStringLiteral("pw12"), QStringLiteral("active"));
     }
 
-    std::unique_ptr<TfrmLogin> openLogin(const QStringList& settings) {
+    std::unique_ptr<LoginWindow> openLogin(const QStringList& settings) {
         m_context =
             std::make_unique<AppContext>(AppContext{m_messages, m_clock, ProgramFolder(m_folder.path()),
                                                     Config{settings, QStringLiteral("127.0.0.1"), 1}});
-        auto login = std::make_unique<TfrmLogin>(*m_context, m_urlOpener);
+        auto login = std::make_unique<LoginWindow>(*m_context, m_urlOpener);
         login->show();
         return login;
     }
-    std::unique_ptr<TfrmLogin> openLogin() { return openLogin(m_server.appSettings()); }
+    std::unique_ptr<LoginWindow> openLogin() { return openLogin(m_server.appSettings()); }
 
-    static void signIn(TfrmLogin& login, const QString& id, const QString& password) {
+    static void signIn(LoginWindow& login, const QString& id, const QString& password) {
         login.edID->setText(id);
         login.edPWD->setText(password);
         login.Button1->click();
@@ -74,21 +74,21 @@ protected:
                                  QStringLiteral("<none>"));
     }
 
-    static void expectSignedIn(const TfrmLogin& login) {
-        ASSERT_NE(login.frmMain(), nullptr);
-        EXPECT_TRUE(login.frmMain()->isVisible());
-        EXPECT_EQ(login.frmMain()->windowTitle(), QStringLiteral("Morwick Corp. Data"));
-        ASSERT_NE(login.frmReceive(), nullptr);
-        EXPECT_FALSE(login.frmReceive()->isVisible());
-        EXPECT_EQ(login.frmReceive()->windowTitle(), QStringLiteral("수신용"));
-        ASSERT_NE(login.frmFileManager(), nullptr);
-        EXPECT_FALSE(login.frmFileManager()->isVisible());
-        EXPECT_EQ(login.frmFileManager()->windowTitle(), QStringLiteral("파일다운및 관리화면"));
+    static void expectSignedIn(const LoginWindow& login) {
+        ASSERT_NE(login.mainWindow(), nullptr);
+        EXPECT_TRUE(login.mainWindow()->isVisible());
+        EXPECT_EQ(login.mainWindow()->windowTitle(), QStringLiteral("Morwick Corp. Data"));
+        ASSERT_NE(login.transferWindow(), nullptr);
+        EXPECT_FALSE(login.transferWindow()->isVisible());
+        EXPECT_EQ(login.transferWindow()->windowTitle(), QStringLiteral("수신용"));
+        ASSERT_NE(login.schedulerWindow(), nullptr);
+        EXPECT_FALSE(login.schedulerWindow()->isVisible());
+        EXPECT_EQ(login.schedulerWindow()->windowTitle(), QStringLiteral("파일다운및 관리화면"));
         EXPECT_FALSE(login.isVisible());
     }
 
-    static void expectSignedOut(const TfrmLogin& login) {
-        EXPECT_EQ(login.frmMain(), nullptr);
+    static void expectSignedOut(const LoginWindow& login) {
+        EXPECT_EQ(login.mainWindow(), nullptr);
         EXPECT_TRUE(login.isVisible());
     }
 
@@ -100,7 +100,7 @@ protected:
     std::unique_ptr<AppContext> m_context;
 };
 
-TEST_F(LoginWindow, OpensWithItsLayout) {
+TEST_F(LoginWindowTest, OpensWithItsLayout) {
     auto login = openLogin();
     EXPECT_EQ(login->windowTitle(), QStringLiteral("Morwick Corp."));
     EXPECT_EQ(login->centralWidget()->size(), QSize(240, 197));
@@ -122,7 +122,7 @@ TEST_F(LoginWindow, OpensWithItsLayout) {
     EXPECT_TRUE(login->database().isOpen());
 }
 
-TEST_F(LoginWindow, RightCredentialsOpenTheWorkWindowsAndSaveTheId) {
+TEST_F(LoginWindowTest, RightCredentialsOpenTheWorkWindowsAndSaveTheId) {
     auto login = openLogin();
     signIn(*login, QStringLiteral("Member1"), QStringLiteral("pw12"));
     EXPECT_TRUE(m_messages.shown.isEmpty()) << m_messages.shown.join(u'\n').toStdString();
@@ -136,8 +136,9 @@ TEST_F(LoginWindow, RightCredentialsOpenTheWorkWindowsAndSaveTheId) {
 
     // At the end the windows that use the transfer window go before it.
     QStringList destroyed;
-    for (QWidget* w : {static_cast<QWidget*>(login->frmMain()), static_cast<QWidget*>(login->frmReceive()),
-                       static_cast<QWidget*>(login->frmFileManager())}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(login->mainWindow()), static_cast<QWidget*>(login->transferWindow()),
+          static_cast<QWidget*>(login->schedulerWindow())}) {
         const QString title = w->windowTitle();
         QObject::connect(w, &QObject::destroyed, [&destroyed, title] { destroyed << title; });
     }
@@ -145,7 +146,7 @@ TEST_F(LoginWindow, RightCredentialsOpenTheWorkWindowsAndSaveTheId) {
     EXPECT_EQ(destroyed.last(), QStringLiteral("수신용"));
 }
 
-TEST_F(LoginWindow, RefusedLoginsSayWhyAndChangeNothing) {
+TEST_F(LoginWindowTest, RefusedLoginsSayWhyAndChangeNothing) {
     struct Case {
         const char* what;
         QString id;
@@ -169,7 +170,7 @@ TEST_F(LoginWindow, RefusedLoginsSayWhyAndChangeNothing) {
     }
 }
 
-TEST_F(LoginWindow, TheSaveBoxDecidesWhetherEvenAFailedLoginKeepsTheId) {
+TEST_F(LoginWindowTest, TheSaveBoxDecidesWhetherEvenAFailedLoginKeepsTheId) {
     {
         // settings.ini without UserID: the field starts empty, the box checked.
         QFile ini(ProgramFolder(m_folder.path()).settingsFile());
@@ -193,7 +194,7 @@ TEST_F(LoginWindow, TheSaveBoxDecidesWhetherEvenAFailedLoginKeepsTheId) {
     EXPECT_TRUE(again->ckbID->isChecked());
 }
 
-TEST_F(LoginWindow, AnUnwritableSettingsFileStopsTheLoginWithTheStandardErrorBox) {
+TEST_F(LoginWindowTest, AnUnwritableSettingsFileStopsTheLoginWithTheStandardErrorBox) {
     // The program folder is a file: settings.ini cannot be created inside it.
     QFile blocker(QDir(m_folder.path()).filePath(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -201,7 +202,7 @@ TEST_F(LoginWindow, AnUnwritableSettingsFileStopsTheLoginWithTheStandardErrorBox
     m_context = std::make_unique<AppContext>(
         AppContext{m_messages, m_clock, ProgramFolder(blocker.fileName()),
                    Config{m_server.appSettings(), QStringLiteral("127.0.0.1"), 1}});
-    TfrmLogin login(*m_context, m_urlOpener);
+    LoginWindow login(*m_context, m_urlOpener);
     login.show();
     signIn(login, QStringLiteral("Member1"), QStringLiteral("pw12"));
     ASSERT_EQ(m_messages.errors.size(), 1);
@@ -216,7 +217,7 @@ TEST_F(LoginWindow, AnUnwritableSettingsFileStopsTheLoginWithTheStandardErrorBox
     expectSignedIn(login);
 }
 
-TEST_F(LoginWindow, ASettingsFileThatCannotBeReadIsLeftAloneAndTheLoginGoesAhead) {
+TEST_F(LoginWindowTest, ASettingsFileThatCannotBeReadIsLeftAloneAndTheLoginGoesAhead) {
     // A folder where the file should be: it exists and cannot be read.
     ASSERT_TRUE(QDir().mkpath(ProgramFolder(m_folder.path()).settingsFile()));
     auto login = openLogin();
@@ -232,7 +233,7 @@ TEST_F(LoginWindow, ASettingsFileThatCannotBeReadIsLeftAloneAndTheLoginGoesAhead
     EXPECT_TRUE(QFileInfo(ProgramFolder(m_folder.path()).settingsFile()).isDir());
 }
 
-TEST_F(LoginWindow, StartsWithoutTheServerAndSignsInOnceItIsUp) {
+TEST_F(LoginWindowTest, StartsWithoutTheServerAndSignsInOnceItIsUp) {
     writeProfileString(ProgramFolder(m_folder.path()).settingsFile(), QStringLiteral("UserSettings"),
                        QStringLiteral("UserID"), QStringLiteral("Member1"));
     m_server.stop();
@@ -256,7 +257,7 @@ TEST_F(LoginWindow, StartsWithoutTheServerAndSignsInOnceItIsUp) {
     expectSignedIn(*login);
 }
 
-TEST_F(LoginWindow, SurvivesAServerRestartBetweenTwoLogins) {
+TEST_F(LoginWindowTest, SurvivesAServerRestartBetweenTwoLogins) {
     auto login = openLogin();
     signIn(*login, QStringLiteral("Member1"), QStringLiteral("bad"));
     EXPECT_EQ(m_messages.shown, QStringList{kWrongCredentials});
@@ -267,7 +268,7 @@ TEST_F(LoginWindow, SurvivesAServerRestartBetweenTwoLogins) {
     expectSignedIn(*login);
 }
 
-TEST_F(LoginWindow, EnterInThePasswordFieldSignsInButNotInTheIdField) {
+TEST_F(LoginWindowTest, EnterInThePasswordFieldSignsInButNotInTheIdField) {
     auto login = openLogin();
     login->edID->setText(QStringLiteral("Member1"));
     login->edPWD->setText(QStringLiteral("pw12"));
@@ -277,7 +278,7 @@ TEST_F(LoginWindow, EnterInThePasswordFieldSignsInButNotInTheIdField) {
     expectSignedIn(*login);
 }
 
-TEST_F(LoginWindow, FieldsTakeLatin1OnlyAndPastedInjectionSignsNobodyIn) {
+TEST_F(LoginWindowTest, FieldsTakeLatin1OnlyAndPastedInjectionSignsNobodyIn) {
     auto login = openLogin();
     typeText(login->edID, QStringLiteral("Mé b"));
     commitText(login->edID, QStringLiteral("한글"));
@@ -298,7 +299,7 @@ TEST_F(LoginWindow, FieldsTakeLatin1OnlyAndPastedInjectionSignsNobodyIn) {
     expectSignedOut(*login);
 }
 
-TEST_F(LoginWindow, MenuItemsOpenANewWindowEachTime) {
+TEST_F(LoginWindowTest, MenuItemsOpenANewWindowEachTime) {
     auto login = openLogin();
     login->N2->trigger();
     login->N2->trigger();
@@ -307,12 +308,12 @@ TEST_F(LoginWindow, MenuItemsOpenANewWindowEachTime) {
     login->N6->trigger();
     const auto& windows = login->serviceWindows();
     ASSERT_EQ(windows.size(), 5u);
-    EXPECT_NE(dynamic_cast<TfrmAddCus*>(windows[0].get()), nullptr);
-    EXPECT_NE(dynamic_cast<TfrmAddCus*>(windows[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<SignUpWindow*>(windows[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<SignUpWindow*>(windows[1].get()), nullptr);
     EXPECT_NE(windows[0].get(), windows[1].get());
-    EXPECT_NE(dynamic_cast<TfrmSearch*>(windows[2].get()), nullptr);
-    EXPECT_NE(dynamic_cast<TfrmPWDChange*>(windows[3].get()), nullptr);
-    EXPECT_NE(dynamic_cast<TfrmManual*>(windows[4].get()), nullptr);
+    EXPECT_NE(dynamic_cast<AccountLookupWindow*>(windows[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<PasswordChangeWindow*>(windows[3].get()), nullptr);
+    EXPECT_NE(dynamic_cast<ManualWindow*>(windows[4].get()), nullptr);
     for (const auto& w : windows)
         EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(login->isVisible());
@@ -323,17 +324,17 @@ TEST_F(LoginWindow, MenuItemsOpenANewWindowEachTime) {
     EXPECT_EQ(login->serviceWindows().size(), 5u);
 }
 
-TEST_F(LoginWindow, ClosingTheLoginWindowBeforeSignInEndsTheProgram) {
+TEST_F(LoginWindowTest, ClosingTheLoginWindowBeforeSignInEndsTheProgram) {
     auto login = openLogin();
     login->N2->trigger(); // an open member window does not keep the program alive
     EXPECT_EQ(runUntilQuit([&] { login->close(); }), 0);
 }
 
-TEST_F(LoginWindow, ClosingTheMainWindowEndsTheProgram) {
+TEST_F(LoginWindowTest, ClosingTheMainWindowEndsTheProgram) {
     auto login = openLogin();
     signIn(*login, QStringLiteral("Member1"), QStringLiteral("pw12"));
     expectSignedIn(*login);
-    EXPECT_EQ(runUntilQuit([&] { login->frmMain()->close(); }), 0);
+    EXPECT_EQ(runUntilQuit([&] { login->mainWindow()->close(); }), 0);
 }
 
 } // namespace

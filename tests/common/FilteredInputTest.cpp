@@ -26,11 +26,11 @@ TEST(FilteredInput, TypedAndComposedCharactersPassTheFieldsFilter) {
         QString afterCommit; // committed by the input method: "한글a1ㄱ"
     };
     const Case cases[] = {
-        {AllowOnlyEnglishAndNumbers, "EnglishAndNumbers", QStringLiteral("aZ9"), QStringLiteral("a1")},
-        {AllowOnlyDigits, "Digits", QStringLiteral("9"), QStringLiteral("1")},
-        {AllowOnlyLettersAndHangul, "LettersAndHangul", QStringLiteral("aZ가"), QStringLiteral("한글a")},
-        {BlockKoreanInput, "BlockKorean", QStringLiteral("aZ9é-"), QStringLiteral("a1")},
-        {AllowOnlyLatin1, "Latin1", QStringLiteral("aZ9 é-"), QStringLiteral("a1")},
+        {allowOnlyEnglishAndNumbers, "EnglishAndNumbers", QStringLiteral("aZ9"), QStringLiteral("a1")},
+        {allowOnlyDigits, "Digits", QStringLiteral("9"), QStringLiteral("1")},
+        {allowOnlyLettersAndHangul, "LettersAndHangul", QStringLiteral("aZ가"), QStringLiteral("한글a")},
+        {blockKoreanInput, "BlockKorean", QStringLiteral("aZ9é-"), QStringLiteral("a1")},
+        {allowOnlyLatin1, "Latin1", QStringLiteral("aZ9 é-"), QStringLiteral("a1")},
     };
     for (const Case& c : cases) {
         QLineEdit edit;
@@ -51,8 +51,8 @@ TEST(FilteredInput, TypedAndComposedCharactersPassTheFieldsFilter) {
 }
 
 TEST(FilteredInput, DeleteAndBackspaceEditInEveryFilteredField) {
-    for (const KeyFilter filter : {AllowOnlyEnglishAndNumbers, AllowOnlyDigits, AllowOnlyLettersAndHangul,
-                                   BlockKoreanInput, AllowOnlyLatin1}) {
+    for (const KeyFilter filter : {allowOnlyEnglishAndNumbers, allowOnlyDigits, allowOnlyLettersAndHangul,
+                                   blockKoreanInput, allowOnlyLatin1}) {
         QLineEdit edit;
         installKeyFilter(&edit, filter);
         edit.setText(QStringLiteral("1234"));
@@ -68,7 +68,7 @@ TEST(FilteredInput, DeleteAndBackspaceEditInEveryFilteredField) {
 TEST(FilteredInput, ClipboardShortcutsWorkOnlyWhereControlCharactersPass) {
     for (const bool strict : {true, false}) {
         QLineEdit edit;
-        installKeyFilter(&edit, strict ? AllowOnlyDigits : AllowOnlyLatin1);
+        installKeyFilter(&edit, strict ? allowOnlyDigits : allowOnlyLatin1);
         QApplication::clipboard()->setText(QStringLiteral("12"));
         pressKey(&edit, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
         // Qt's own test keyboard sends the letter, not the control character.
@@ -79,7 +79,7 @@ TEST(FilteredInput, ClipboardShortcutsWorkOnlyWhereControlCharactersPass) {
 
 TEST(FilteredInput, PastedTextIsNotFiltered) {
     QLineEdit edit;
-    installKeyFilter(&edit, AllowOnlyDigits);
+    installKeyFilter(&edit, allowOnlyDigits);
     QApplication::clipboard()->setText(QStringLiteral("가a 1"));
     edit.paste(); // what the context menu's Paste does
     EXPECT_EQ(edit.text(), QStringLiteral("가a 1"));

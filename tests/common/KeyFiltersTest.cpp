@@ -17,8 +17,8 @@ struct FilterCase {
 };
 
 TEST(KeyFilters, EachFilterKeepsExactlyItsCharacters) {
-    const KeyFilter filters[5] = {AllowOnlyEnglishAndNumbers, AllowOnlyDigits, AllowOnlyLettersAndHangul,
-                                  BlockKoreanInput, AllowOnlyLatin1};
+    const KeyFilter filters[5] = {allowOnlyEnglishAndNumbers, allowOnlyDigits, allowOnlyLettersAndHangul,
+                                  blockKoreanInput, allowOnlyLatin1};
     const FilterCase cases[] = {
         {"lower-case letters", QStringLiteral("azm"), {true, false, true, true, true}},
         {"upper-case letters", QStringLiteral("AZM"), {true, false, true, true, true}},

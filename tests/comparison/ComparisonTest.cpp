@@ -25,11 +25,11 @@ TextGrid gridOf(const QList<QStringList>& rows) {
 }
 
 TEST(GridLoader, PosExAndTheFieldSplitter) {
-    EXPECT_EQ(PosEx(QStringLiteral(","), QStringLiteral("a,b,c"), 1), 2);
-    EXPECT_EQ(PosEx(QStringLiteral(","), QStringLiteral("a,b,c"), 3), 4);
-    EXPECT_EQ(PosEx(QStringLiteral(","), QStringLiteral("a,b,c"), 5), 0);
-    EXPECT_EQ(PosEx(QStringLiteral(","), QStringLiteral("a,b"), 0), 0);
-    EXPECT_EQ(PosEx(QStringLiteral(","), QStringLiteral("a,b"), 4), 0);
+    EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b,c"), 1), 2);
+    EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b,c"), 3), 4);
+    EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b,c"), 5), 0);
+    EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b"), 0), 0);
+    EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b"), 4), 0);
 
     const std::pair<QString, QStringList> cases[] = {
         {QStringLiteral("0930,005930,삼성전자,12"),
@@ -48,11 +48,11 @@ TEST(GridLoader, PosExAndTheFieldSplitter) {
 
 TEST(GridLoader, FillsAResetGridLineByLine) {
     TextGrid g;
-    GridReset4(g);
-    LoadStringGridFromMemo(g, {QStringLiteral("Time,Stock Code,Stock Name,Occurrences"),
-                               QStringLiteral("093015,005930,삼성전자,12"),
-                               QStringLiteral("101500,000660,,하이닉스,3"), QStringLiteral("1,2,3,4,5,6"),
-                               QStringLiteral("x")});
+    resetGrid(g, 4);
+    loadGridFromLines(g, {QStringLiteral("Time,Stock Code,Stock Name,Occurrences"),
+                          QStringLiteral("093015,005930,삼성전자,12"),
+                          QStringLiteral("101500,000660,,하이닉스,3"), QStringLiteral("1,2,3,4,5,6"),
+                          QStringLiteral("x")});
     EXPECT_EQ(rowsOf(g),
               (QList<QStringList>{
                   {QStringLiteral("Time"), QStringLiteral("Stock Code"), QStringLiteral("Stock Name"),
@@ -66,23 +66,23 @@ TEST(GridLoader, FillsAResetGridLineByLine) {
 
     // A three-field first line makes three columns whatever follows.
     TextGrid three;
-    GridReset4(three);
-    LoadStringGridFromMemo(three, {QStringLiteral("a,b,c"), QStringLiteral("1,2,3,4")});
+    resetGrid(three, 4);
+    loadGridFromLines(three, {QStringLiteral("a,b,c"), QStringLiteral("1,2,3,4")});
     EXPECT_EQ(three.columnCount(), 3);
     EXPECT_EQ(three.row(1), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 
     // A damaged first line makes no more columns than a grid can show at once.
     TextGrid wide;
-    GridReset4(wide);
-    LoadStringGridFromMemo(wide, {QString(QStringLiteral(",")).repeated(5000), QStringLiteral("1,2,3,4")});
+    resetGrid(wide, 4);
+    loadGridFromLines(wide, {QString(QStringLiteral(",")).repeated(5000), QStringLiteral("1,2,3,4")});
     EXPECT_EQ(wide.columnCount(), kMaxSnapshotColumns);
     EXPECT_EQ(wide.row(1).mid(0, 5), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
                                                   QStringLiteral("3"), QStringLiteral("4"), QString()}));
 
     // An empty buffer leaves the reset grid.
     TextGrid empty;
-    GridReset4(empty);
-    LoadStringGridFromMemo(empty, {});
+    resetGrid(empty, 4);
+    loadGridFromLines(empty, {});
     EXPECT_EQ(rowsOf(empty), (QList<QStringList>{{QString(), QString(), QString(), QString()}}));
 }
 
@@ -138,13 +138,13 @@ TEST(Comparison, BuildsOneRowPerBuyRowThenTheSellOnlyRows) {
     };
     for (const Case& c : cases) {
         TextGrid total;
-        GridReset(total);
-        CompareStringGrids(gridOf(c.buy), gridOf(c.sell), total);
+        resetGrid(total, 2);
+        compareSnapshots(gridOf(c.buy), gridOf(c.sell), total);
         EXPECT_EQ(rowsOf(total), c.expected) << c.what;
     }
 }
 
-TEST(SortHH, ReproducesTheExchangeSortTiesIncluded) {
+TEST(sortRowsDescending, ReproducesTheExchangeSortTiesIncluded) {
     struct Case {
         const char* what;
         QList<QStringList> rows; // name, value
@@ -175,7 +175,7 @@ TEST(SortHH, ReproducesTheExchangeSortTiesIncluded) {
     };
     for (const Case& c : cases) {
         TextGrid g = gridOf(c.rows);
-        SortHH(g, 1);
+        sortRowsDescending(g, 1);
         QStringList order;
         for (int r = 1; r < g.rowCount(); ++r)
             order << g.cell(0, r);
@@ -184,14 +184,14 @@ TEST(SortHH, ReproducesTheExchangeSortTiesIncluded) {
     }
     // A column without numbers leaves the rows where they were.
     TextGrid names = gridOf({head, row("b", "1"), row("a", "2")});
-    SortHH(names, 0);
+    sortRowsDescending(names, 0);
     EXPECT_EQ(names.cell(0, 1), QStringLiteral("b"));
 }
 
 TEST(GridRoutines, ResetsAndColoursAndTheSellEndScroll) {
     TextGrid g = gridOf({{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")},
                          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}});
-    GridReset5(g);
+    resetGrid(g, 5);
     EXPECT_EQ(rowsOf(g), (QList<QStringList>{{QString(), QString(), QString(), QString(), QString()}}));
     EXPECT_EQ(resultCellColour(g, 0, 0, QStringLiteral("000000")), kWhite);
 

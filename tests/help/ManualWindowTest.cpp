@@ -1,6 +1,7 @@
+#include "help/ManualWindow.h"
 #include "help/ManualAddress.h"
-#include "help/uManual.h"
 
+#include "support/Controls.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace vantorel {
 namespace {
 
 // A program folder whose path holds a space and Hangul, as a member's might.
-class ManualWindow : public ::testing::Test {
+class ManualWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(m_program)); }
 
@@ -39,26 +40,26 @@ protected:
     QString m_program = QDir(m_dir.path()).filePath(QStringLiteral("모르윅 지표/프로그램 폴더"));
 };
 
-TEST_F(ManualWindow, ShowsTheManualBesideTheProgramPageAfterPageAsWideAsTheWindow) {
+TEST_F(ManualWindowTest, ShowsTheManualBesideTheProgramPageAfterPageAsWideAsTheWindow) {
     writeManual(3);
-    TfrmManual manual{ProgramFolder(m_program)};
+    ManualWindow manual{ProgramFolder(m_program)};
     manual.show();
     EXPECT_EQ(manual.windowTitle(), QStringLiteral("모르윅 지표 설명서"));
     EXPECT_EQ(manual.size(), QSize(1388, 871));
     EXPECT_NE(manual.minimumSize(), manual.maximumSize());
     ASSERT_EQ(manual.document()->status(), QPdfDocument::Status::Ready);
     EXPECT_EQ(manual.document()->pageCount(), 3);
-    EXPECT_TRUE(manual.pdfView->isVisible());
-    EXPECT_FALSE(manual.lbNoManual->isVisible());
-    EXPECT_EQ(manual.pdfView->pageMode(), QPdfView::PageMode::MultiPage);
-    EXPECT_EQ(manual.pdfView->zoomMode(), QPdfView::ZoomMode::FitToWidth);
-    EXPECT_EQ(manual.pdfView->geometry(), manual.rect());
+    EXPECT_TRUE(test::control<QPdfView>(manual, "pdfView")->isVisible());
+    EXPECT_FALSE(test::control<QLabel>(manual, "missingManualLabel")->isVisible());
+    EXPECT_EQ(test::control<QPdfView>(manual, "pdfView")->pageMode(), QPdfView::PageMode::MultiPage);
+    EXPECT_EQ(test::control<QPdfView>(manual, "pdfView")->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    EXPECT_EQ(test::control<QPdfView>(manual, "pdfView")->geometry(), manual.rect());
 
     manual.resize(900, 600);
-    EXPECT_EQ(manual.pdfView->geometry(), QRect(0, 0, 900, 600));
+    EXPECT_EQ(test::control<QPdfView>(manual, "pdfView")->geometry(), QRect(0, 0, 900, 600));
 }
 
-TEST_F(ManualWindow, WithoutAReadableManualItShowsItsOwnPageNamingTheFile) {
+TEST_F(ManualWindowTest, WithoutAReadableManualItShowsItsOwnPageNamingTheFile) {
     struct Case {
         const char* what;
         QByteArray content; // empty: no file at all
@@ -79,31 +80,32 @@ TEST_F(ManualWindow, WithoutAReadableManualItShowsItsOwnPageNamingTheFile) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.content);
         }
-        TfrmManual manual{ProgramFolder(m_program)};
+        ManualWindow manual{ProgramFolder(m_program)};
         manual.show();
-        EXPECT_TRUE(manual.lbNoManual->isVisible()) << c.what;
-        EXPECT_FALSE(manual.pdfView->isVisible()) << c.what;
-        EXPECT_EQ(manual.lbNoManual->geometry(), manual.rect()) << c.what;
-        const QString text = manual.lbNoManual->text();
+        EXPECT_TRUE(test::control<QLabel>(manual, "missingManualLabel")->isVisible()) << c.what;
+        EXPECT_FALSE(test::control<QPdfView>(manual, "pdfView")->isVisible()) << c.what;
+        EXPECT_EQ(test::control<QLabel>(manual, "missingManualLabel")->geometry(), manual.rect()) << c.what;
+        const QString text = test::control<QLabel>(manual, "missingManualLabel")->text();
         EXPECT_TRUE(text.startsWith(c.says)) << c.what << ": " << text.toStdString();
         EXPECT_TRUE(text.contains(c.fileLabel + manualPath())) << c.what << ": " << text.toStdString();
     }
 }
 
-TEST_F(ManualWindow, AFolderNameWithAddressCharactersIsTakenLiterally) {
+TEST_F(ManualWindowTest, AFolderNameWithAddressCharactersIsTakenLiterally) {
     m_program = QDir(m_dir.path()).filePath(QStringLiteral("C# 100% 정말?"));
     ASSERT_TRUE(QDir().mkpath(m_program));
     writeManual(1);
-    TfrmManual manual{ProgramFolder(m_program)};
+    ManualWindow manual{ProgramFolder(m_program)};
     manual.show();
-    EXPECT_TRUE(manual.pdfView->isVisible()) << manual.lbNoManual->text().toStdString();
+    EXPECT_TRUE(test::control<QPdfView>(manual, "pdfView")->isVisible())
+        << test::control<QLabel>(manual, "missingManualLabel")->text().toStdString();
     EXPECT_EQ(manual.document()->pageCount(), 1);
 }
 
-TEST_F(ManualWindow, TwoWindowsAreIndependent) {
+TEST_F(ManualWindowTest, TwoWindowsAreIndependent) {
     writeManual(2);
-    TfrmManual first{ProgramFolder(m_program)};
-    TfrmManual second{ProgramFolder(m_program)};
+    ManualWindow first{ProgramFolder(m_program)};
+    ManualWindow second{ProgramFolder(m_program)};
     first.show();
     second.show();
     EXPECT_NE(first.document(), second.document());

@@ -26,7 +26,7 @@ Config::Site siteOn(quint16 httpPort, int timeoutMs = 5000) {
 // The error the check throws, or an empty text when it throws none.
 QString errorOf(const Config::Site& site, UrlOpener& opener) {
     try {
-        CheckAndOpenBrowser(site, opener);
+        checkNoticeAndOpen(site, opener);
     } catch (const Error& e) {
         return e.text();
     }

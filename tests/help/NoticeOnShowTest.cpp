@@ -1,4 +1,4 @@
-#include "app/uLogin.h"
+#include "app/LoginWindow.h"
 #include "support/EventLoop.h"
 #include "support/HttpReplyServer.h"
 #include "support/MemberDb.h"
@@ -30,7 +30,7 @@ quint16 closedPort() {
 // The login window asking a site on the given port each time it is shown.
 class NoticeOnShow : public ::testing::Test {
 protected:
-    std::unique_ptr<TfrmLogin> showLogin(quint16 sitePort, int timeoutMs = 5000) {
+    std::unique_ptr<LoginWindow> showLogin(quint16 sitePort, int timeoutMs = 5000) {
         Config config{test::databaseSettingLines(QStringLiteral("127.0.0.1"), closedPort(),
                                                  QStringLiteral("nobody"), QStringLiteral("none")),
                       QStringLiteral("127.0.0.1"), 1};
@@ -40,7 +40,7 @@ protected:
         config.site.checkTimeoutMs = timeoutMs;
         m_context = std::make_unique<AppContext>(
             AppContext{m_messages, m_clock, ProgramFolder(m_folder.path()), std::move(config)});
-        auto login = std::make_unique<TfrmLogin>(*m_context, m_opener);
+        auto login = std::make_unique<LoginWindow>(*m_context, m_opener);
         // There is no member database here; only the notice check's reports count.
         m_messages.errors.clear();
         login->edPWD->setFocus();
@@ -49,7 +49,7 @@ protected:
     }
 
     // The window takes typing again and kept the member's place.
-    static void expectUsable(TfrmLogin& login) {
+    static void expectUsable(LoginWindow& login) {
         EXPECT_TRUE(login.isEnabled());
         EXPECT_EQ(login.focusWidget(), login.edPWD);
         login.edID->clear();
@@ -106,7 +106,7 @@ TEST_F(NoticeOnShow, ASilentSiteHoldsTheWindowOnlyUntilTheLimit) {
     bool ranDuringTheWait = false;
     bool enabledDuringTheWait = true;
     QString typedDuringTheWait;
-    std::unique_ptr<TfrmLogin> login;
+    std::unique_ptr<LoginWindow> login;
     // Looks once the check is under way, however long the window took to build
     // (a sanitizer build is slow).
     QTimer probe;
@@ -136,7 +136,7 @@ TEST_F(NoticeOnShow, ASilentSiteHoldsTheWindowOnlyUntilTheLimit) {
 
 TEST_F(NoticeOnShow, ClosingTheWindowWhileTheCheckWaitsEndsTheProgramWithoutAnErrorBox) {
     test::ScriptedServer silent;
-    std::unique_ptr<TfrmLogin> login;
+    std::unique_ptr<LoginWindow> login;
     const int exitCode = test::runUntilQuit([&] {
         login = showLogin(silent.port());
         QTimer::singleShot(100, [&] { login->close(); });

@@ -56,16 +56,16 @@ protected:
 
 TEST_F(NoticeSite, TheCheckFindsANoticeExactlyWhileTheFlagFileExists) {
     test::RecordingUrlOpener opener;
-    CheckAndOpenBrowser(site(), opener);
+    checkNoticeAndOpen(site(), opener);
     EXPECT_TRUE(opener.opened.isEmpty());
 
     m_site.setNoticePending(true);
-    CheckAndOpenBrowser(site(), opener);
+    checkNoticeAndOpen(site(), opener);
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0], noticePageUrl(site()));
 
     m_site.setNoticePending(false);
-    CheckAndOpenBrowser(site(), opener);
+    checkNoticeAndOpen(site(), opener);
     EXPECT_EQ(opener.opened.size(), 1);
 }
 

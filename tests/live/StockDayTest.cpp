@@ -37,7 +37,7 @@ protected:
         bool read = false;
         m_index.whenRead(m_day.filesToRead(stems), &m_index, [&] { read = true; });
         ASSERT_TRUE(waitUntil([&] { return read; }));
-        m_day.ClearSlotGrid();
+        m_day.clearRows();
         m_day.fill(stems, code);
     }
     QList<QStringList> rows() const {

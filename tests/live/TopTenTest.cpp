@@ -43,7 +43,7 @@ TextGrid sortedResultOf(const QList<std::tuple<QString, int, int>>& stocks) {
     for (const auto& [code, buy, sell] : stocks)
         rows.append({code, QString::number(buy), QString::number(sell), QString::number(qint64(buy) - sell)});
     TextGrid grid = resultOf(rows);
-    SortHH(grid, 4);
+    sortRowsDescending(grid, 4);
     return grid;
 }
 
@@ -204,7 +204,7 @@ TEST(TopTen, CodesNewToAListAreHighlighted) {
     EXPECT_EQ(lists.newBuyCodes(), QStringList());
     EXPECT_EQ(lists.buyCellLook(0, 1), CellLook(kWhite, kBlack));
     lists.refresh(resultOf(kSixStocks), TopTen::Strongest, 2, 2);
-    EXPECT_EQ(lists.FPrevCodesBuy, words("K M"));
+    EXPECT_EQ(lists.shownBuyCodes, words("K M"));
     EXPECT_EQ(lists.newBuyCodes(), words("L N P Q"));
     EXPECT_EQ(lists.buyCellLook(0, 1), CellLook(kWhite, kBlack));
     EXPECT_EQ(lists.buyCellLook(0, 2), CellLook(kRed, kWhite));
@@ -215,9 +215,9 @@ TEST(TopTen, CodesNewToAListAreHighlighted) {
     EXPECT_EQ(lists.buy().row(1), QStringList(5));
     EXPECT_EQ(lists.buy().row(0), QStringList(5));
     EXPECT_EQ(lists.buyCellLook(0, 2), CellLook(kWhite, kBlack));
-    EXPECT_EQ(lists.FPrevBuySum.value(QStringLiteral("Q")), -8);
+    EXPECT_EQ(lists.previousBuyBalance.value(QStringLiteral("Q")), -8);
     lists.refresh(resultOf(kSixStocks), TopTen::Strongest, 2, 2);
-    EXPECT_EQ(lists.FPrevCodesBuy, QStringList());
+    EXPECT_EQ(lists.shownBuyCodes, QStringList());
     EXPECT_EQ(lists.newBuyCodes(), words("K L M N P Q"));
 }
 
@@ -241,7 +241,7 @@ TEST(TopTen, SaveShownCodesTakesTheCodesOfTheStockRows) {
     TextGrid grid = resultOf(kSixStocks);
     grid.setCell(0, 3, QString());
     QStringList list{QStringLiteral("old")};
-    SaveShownCodes(grid, list);
+    rememberShownCodes(grid, list);
     EXPECT_EQ(list, words("K L N P Q"));
 }
 

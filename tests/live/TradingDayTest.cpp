@@ -1,13 +1,13 @@
 #include "DataServerProcess.h"
 #include "Envelope.h"
 #include "SyntheticDay.h"
-#include "app/uLogin.h"
+#include "app/LoginWindow.h"
 #include "common/StringGrid.h"
-#include "comparison/Unit1.h"
-#include "live/uRealOneSel.h"
-#include "live/uTopReal.h"
+#include "live/StockWindow.h"
+#include "live/TopTenWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "snapshots/SnapshotFiles.h"
-#include "snapshots/uClient.h"
+#include "snapshots/TransferWindow.h"
 #include "support/EventLoop.h"
 #include "support/MemberDb.h"
 #include "support/QtPrinters.h"
@@ -82,14 +82,14 @@ protected:
         m_context = std::make_unique<AppContext>(
             AppContext{m_messages, m_clock, ProgramFolder(m_folder.path()),
                        Config{m_db.appSettings(), QStringLiteral("127.0.0.1"), m_server->port()}});
-        m_login = std::make_unique<TfrmLogin>(*m_context, m_urlOpener);
+        m_login = std::make_unique<LoginWindow>(*m_context, m_urlOpener);
         m_login->show();
         QTest::keyClicks(m_login->edID, QStringLiteral("Member1"));
         QTest::keyClicks(m_login->edPWD, QStringLiteral("pw12"));
         QTest::mouseClick(m_login->Button1, Qt::LeftButton);
-        ASSERT_NE(m_login->frmMain(), nullptr);
-        m_main = m_login->frmMain();
-        TransferEngine& engine = m_login->frmReceive()->engine();
+        ASSERT_NE(m_login->mainWindow(), nullptr);
+        m_main = m_login->mainWindow();
+        TransferEngine& engine = m_login->transferWindow()->engine();
         // The day's faults come seconds apart, not minutes.
         engine.setStallTimeout(300);
         engine.setFirstRetryDelay(100);
@@ -115,7 +115,7 @@ protected:
         return QFile::exists(dataFile(buyFileName(stem))) && QFile::exists(dataFile(sellFileName(stem)));
     }
 
-    void query(TfrmOneSel* window, const QString& code) {
+    void query(StockWindow* window, const QString& code) {
         window->edCode->selectAll();
         QTest::keyClicks(window->edCode, code);
         QTest::keyClick(window->edCode, Qt::Key_Return);
@@ -146,7 +146,7 @@ protected:
         }
     }
 
-    static QStringList minuteLabels(const TfrmOneSel& window) {
+    static QStringList minuteLabels(const StockWindow& window) {
         QStringList labels;
         const TextGrid& grid = window.sgRealSel->grid();
         for (int r = 1; r < grid.rowCount(); ++r) {
@@ -164,9 +164,9 @@ protected:
     test::RecordingUrlOpener m_urlOpener;
     test::SettableClock m_clock;
     std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<TfrmLogin> m_login;
-    TfrmMain* m_main = nullptr;
-    TfrmTopReal* m_top = nullptr;
+    std::unique_ptr<LoginWindow> m_login;
+    MainWindow* m_main = nullptr;
+    TopTenWindow* m_top = nullptr;
 
     QSet<QString> m_couldRun;
     QHash<QString, int> m_runs;
@@ -189,8 +189,8 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
              .mid(1, 2))
         codes << line.split(u',').value(1);
     ASSERT_EQ(codes.size(), 2);
-    QList<TfrmOneSel*> stocks{m_main->openStockWindow(QStringLiteral("000000")),
-                              m_main->openStockWindow(QStringLiteral("000000"))};
+    QList<StockWindow*> stocks{m_main->openStockWindow(QStringLiteral("000000")),
+                               m_main->openStockWindow(QStringLiteral("000000"))};
 
     qint64 residentAtTen = 0;
     qint64 residentAtClose = 0;
@@ -258,7 +258,7 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
     QStringList everyMinute;
     for (QTime t(9, 0); t <= close; t = t.addSecs(60))
         everyMinute << label(t);
-    for (TfrmOneSel* window : stocks)
+    for (StockWindow* window : stocks)
         EXPECT_EQ(minuteLabels(*window), everyMinute);
 
     const qint64 peak = peakResidentBytes();

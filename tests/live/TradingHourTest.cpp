@@ -1,11 +1,11 @@
 #include "DataServerProcess.h"
 #include "common/StringGrid.h"
-#include "comparison/Unit1.h"
-#include "live/uRealOneSel.h"
-#include "live/uTopReal.h"
+#include "live/StockWindow.h"
+#include "live/TopTenWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "snapshots/SchedulerWindow.h"
 #include "snapshots/SnapshotFiles.h"
-#include "snapshots/uClient.h"
-#include "snapshots/uFileManager.h"
+#include "snapshots/TransferWindow.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
@@ -44,10 +44,10 @@ TEST(TradingHour, EveryMinuteShowsUpOnceInEveryWindowInOrder) {
     test::SettableClock clock(at(10, 0, 5));
     AppContext context{messages, clock, ProgramFolder(dir.path()),
                        Config{{}, QStringLiteral("127.0.0.1"), server.port()}};
-    TfrmReceive receive(context);
-    TfrmMain main(context);
+    TransferWindow receive(context);
+    MainWindow main(context);
     main.attachReceiver(&receive);
-    TfrmFileManager manager(context, receive);
+    SchedulerWindow manager(context, receive);
     main.show();
 
     // The minutes the main window's auto mode ran, as its buy picker shows them.
@@ -59,17 +59,18 @@ TEST(TradingHour, EveryMinuteShowsUpOnceInEveryWindowInOrder) {
     ASSERT_EQ(main.rgRealIndex(), 1);
     ASSERT_TRUE(waitUntil([&] { return main.pgMCnt == 2; }, 10000));
 
-    TfrmTopReal* top = main.openTopTenWindow();
+    TopTenWindow* top = main.openTopTenWindow();
     QTest::mouseClick(top->Button1, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return top->pgRCnt == main.pgMCnt; }));
     const QString code = main.sgTotalTarget->grid().cell(0, 1);
-    TfrmOneSel* stock = main.openStockWindow(code);
+    StockWindow* stock = main.openStockWindow(code);
     QTest::keyClick(stock->edCode, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return stock->gOne == 1; }));
 
     // Every window's timer ticks ten times as often: the same passes, an hour
     // in a few seconds.
-    for (QTimer* timer : {manager.Timer6, manager.Timer7, main.Timer8, top->Timer1, stock->Timer2})
+    for (QTimer* timer : {&manager.scheduler().backlogTimer(), &manager.scheduler().clockTimer(), main.Timer8,
+                          top->Timer1, stock->Timer2})
         timer->setInterval(10);
 
     QList<qint32> refreshes{top->pgRCnt};

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/CustomerDb.h"
 #include "common/AppContext.h"
 #include "common/PasswordDigest.h"
+#include "memberdb/CustomerDb.h"
 #include "members/DeviceKey.h"
 #include "support/MemberDb.h"
 #include "support/RecordingMessages.h"

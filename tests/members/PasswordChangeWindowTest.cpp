@@ -1,6 +1,6 @@
-#include "app/Credentials.h"
+#include "members/PasswordChangeWindow.h"
+#include "memberdb/Credentials.h"
 #include "members/MemberWindowFixture.h"
-#include "members/uPwdChange.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedServer.h"
 #include "support/Typing.h"
@@ -16,7 +16,7 @@ using test::typeText;
 const QString kInvalid = QStringLiteral("Invalid ID or Password.");
 const QString kUpdated = QStringLiteral("Password updated successfully!");
 
-class PasswordChangeWindow : public test::MemberWindowTest {
+class PasswordChangeWindowTest : public test::MemberWindowTest {
 protected:
     void SetUp() override {
         MemberWindowTest::SetUp();
@@ -27,7 +27,7 @@ protected:
     // Opens a window, types the three fields and presses "적용"; the messages shown.
     QStringList change(CustomerDb& db, const QString& id, const QString& oldPassword,
                        const QString& newPassword, bool* closed = nullptr) {
-        TfrmPWDChange w(*m_context, db);
+        PasswordChangeWindow w(*m_context, db);
         w.show();
         typeText(w.edID, id);
         typeText(w.edPrePwd, oldPassword);
@@ -45,8 +45,8 @@ protected:
     }
 };
 
-TEST_F(PasswordChangeWindow, OpensWithItsLayoutAndTabOrder) {
-    TfrmPWDChange w(*m_context, m_db);
+TEST_F(PasswordChangeWindowTest, OpensWithItsLayoutAndTabOrder) {
+    PasswordChangeWindow w(*m_context, m_db);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("비밀번호 변경"));
     EXPECT_EQ(w.size(), QSize(295, 226));
     EXPECT_EQ(w.edID->maxLength(), 10);
@@ -61,7 +61,7 @@ TEST_F(PasswordChangeWindow, OpensWithItsLayoutAndTabOrder) {
     EXPECT_EQ(test::nextTabStop(w.edNowPwd), w.Button1);
 }
 
-TEST_F(PasswordChangeWindow, RefusesAWrongPairAndChangesNothing) {
+TEST_F(PasswordChangeWindowTest, RefusesAWrongPairAndChangesNothing) {
     struct Case {
         const char* what;
         QString id;
@@ -81,7 +81,7 @@ TEST_F(PasswordChangeWindow, RefusesAWrongPairAndChangesNothing) {
     EXPECT_TRUE(signsIn(QStringLiteral("123456")));
 }
 
-TEST_F(PasswordChangeWindow, ChangesThePasswordWithoutTestingTheNewOne) {
+TEST_F(PasswordChangeWindowTest, ChangesThePasswordWithoutTestingTheNewOne) {
     struct Case {
         const char* what;
         QString id;
@@ -107,7 +107,7 @@ TEST_F(PasswordChangeWindow, ChangesThePasswordWithoutTestingTheNewOne) {
     EXPECT_EQ(m_server.sql(QStringLiteral("SELECT 1 FROM Customer WHERE user_id = 'Member1'")).size(), 1);
 }
 
-TEST_F(PasswordChangeWindow, ADatabaseErrorIsShownAndTheWindowStays) {
+TEST_F(PasswordChangeWindowTest, ADatabaseErrorIsShownAndTheWindowStays) {
     test::ScriptedServer closed;
     const quint16 port = closed.port();
     closed.close();

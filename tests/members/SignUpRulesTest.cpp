@@ -1,4 +1,4 @@
-#include "app/CustomerDb.h"
+#include "memberdb/CustomerDb.h"
 #include "members/DeviceKey.h"
 #include "members/SignUp.h"
 #include "support/MemberDb.h"
@@ -12,7 +12,7 @@
 namespace vantorel {
 namespace {
 
-TEST(SignUpRules, IsValidEmail) {
+TEST(SignUpRules, isValidMailAddress) {
     struct Case {
         const char* address;
         bool valid;
@@ -34,7 +34,7 @@ TEST(SignUpRules, IsValidEmail) {
         {"a b@c d.e f", true}, // nothing else is tested
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsValidEmail(QString::fromUtf8(c.address)), c.valid) << c.address;
+        EXPECT_EQ(isValidMailAddress(QString::fromUtf8(c.address)), c.valid) << c.address;
 }
 
 TEST(SignUpRules, TheMailAddressOfTheForm) {
@@ -42,7 +42,8 @@ TEST(SignUpRules, TheMailAddressOfTheForm) {
     EXPECT_EQ(formMailAddress(QStringLiteral("me"), QStringLiteral("naver.com")),
               QStringLiteral("me@naver.com"));
     // A field that already holds an "@" gives two of them, which the check refuses.
-    EXPECT_FALSE(IsValidEmail(formMailAddress(QStringLiteral("me@x.org"), QStringLiteral("naver.com"))));
+    EXPECT_FALSE(
+        isValidMailAddress(formMailAddress(QStringLiteral("me@x.org"), QStringLiteral("naver.com"))));
 }
 
 TEST(SignUpRules, TheDeviceKeyIsAHardwareAddressAsQtWritesIt) {
@@ -66,7 +67,7 @@ TEST(SignUpRules, OneCodeRequestPerDeviceEveryFiveMinutesEitherWay) {
     db.configure(server.appSettings());
     const QString device = QStringLiteral("02:00:00:AA:BB:CC");
     const QDateTime recorded(QDate(2025, 7, 1), QTime(10, 0, 0));
-    SaveAuthTimeToDB(db, recorded, QStringLiteral("01011112222"), device);
+    recordCodeRequest(db, recorded, QStringLiteral("01011112222"), device);
 
     struct Case {
         qint64 secondsLater;
@@ -85,18 +86,16 @@ TEST(SignUpRules, OneCodeRequestPerDeviceEveryFiveMinutesEitherWay) {
     };
     for (const Case& c : cases) {
         // The phone number takes no part: another number is refused just the same.
-        EXPECT_EQ(CanAuthenticateFromDB(db, recorded.addSecs(c.secondsLater), QStringLiteral("01033334444"),
-                                        device),
+        EXPECT_EQ(mayRequestCode(db, recorded.addSecs(c.secondsLater), QStringLiteral("01033334444"), device),
                   c.allowed)
             << c.secondsLater << " s";
     }
-    EXPECT_TRUE(
-        CanAuthenticateFromDB(db, recorded, QStringLiteral("01011112222"), QStringLiteral("Unknown")));
+    EXPECT_TRUE(mayRequestCode(db, recorded, QStringLiteral("01011112222"), QStringLiteral("Unknown")));
 
     // A new request replaces the device's one row.
-    DelAuthTimeToDB(db, device);
-    SaveAuthTimeToDB(db, recorded.addSecs(600), QStringLiteral("01055556666"), device);
-    SaveAuthTimeToDB(db, recorded.addSecs(900), QStringLiteral("01055556666"), device);
+    forgetCodeRequest(db, device);
+    recordCodeRequest(db, recorded.addSecs(600), QStringLiteral("01055556666"), device);
+    recordCodeRequest(db, recorded.addSecs(900), QStringLiteral("01055556666"), device);
     const auto rows = server.sql(QStringLiteral("SELECT PhoneNumber, LastAuthTime FROM AuthLog"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(QStringLiteral("PhoneNumber")).toString(), QStringLiteral("01055556666"));

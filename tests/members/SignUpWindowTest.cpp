@@ -1,8 +1,8 @@
-#include "app/Credentials.h"
-#include "app/uLogin.h"
+#include "members/SignUpWindow.h"
+#include "app/LoginWindow.h"
+#include "memberdb/Credentials.h"
+#include "members/AccountLookupWindow.h"
 #include "members/MemberWindowFixture.h"
-#include "members/uAddCus.h"
-#include "members/uSearch.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingUrlOpener.h"
@@ -36,16 +36,16 @@ void erase(QLineEdit* edit, int count) {
         pressKey(edit, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
 }
 
-class SignUpWindow : public test::MemberWindowTest {
+class SignUpWindowTest : public test::MemberWindowTest {
 protected:
-    std::unique_ptr<TfrmAddCus> openWindow() {
-        auto w = std::make_unique<TfrmAddCus>(*m_context, m_db, m_deviceKey);
+    std::unique_ptr<SignUpWindow> openWindow() {
+        auto w = std::make_unique<SignUpWindow>(*m_context, m_db, m_deviceKey);
         w->show();
         return w;
     }
 
     // A form that passes every check, with the phone given.
-    void fill(TfrmAddCus& w, const QString& phone) {
+    void fill(SignUpWindow& w, const QString& phone) {
         commitText(w.edName, QStringLiteral("홍길동"));
         typeText(w.edID, QStringLiteral("member01"));
         click(w.Button5);
@@ -69,7 +69,7 @@ protected:
     test::FixedDeviceKey m_deviceKey;
 };
 
-TEST_F(SignUpWindow, OpensWithItsLayoutFiltersAndTabOrder) {
+TEST_F(SignUpWindowTest, OpensWithItsLayoutFiltersAndTabOrder) {
     auto w = openWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("회원가입"));
     EXPECT_EQ(w->size(), QSize(475, 752));
@@ -118,7 +118,7 @@ TEST_F(SignUpWindow, OpensWithItsLayoutFiltersAndTabOrder) {
         EXPECT_EQ(test::nextTabStop(order[i - 1]), order[i]) << "after tab stop " << i - 1;
 }
 
-TEST_F(SignUpWindow, TheCodeRequestChecksRunInOrder) {
+TEST_F(SignUpWindowTest, TheCodeRequestChecksRunInOrder) {
     addMember(QStringLiteral("taken1"), QStringLiteral("pw"), QStringLiteral("01099990000"),
               QStringLiteral("t@naver.com"));
     // A request from this device a minute ago.
@@ -127,7 +127,7 @@ TEST_F(SignUpWindow, TheCodeRequestChecksRunInOrder) {
         {kDevice, QStringLiteral("01000000001"),
          m_clock.now().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     auto w = openWindow();
-    QSignalSpy lookup(w.get(), &TfrmAddCus::lookupRequested);
+    QSignalSpy lookup(w.get(), &SignUpWindow::lookupRequested);
 
     struct Step {
         const char* what;
@@ -205,7 +205,7 @@ TEST_F(SignUpWindow, TheCodeRequestChecksRunInOrder) {
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(SignUpWindow, TheAvailabilityCheckFollowsTheDatabasesComparison) {
+TEST_F(SignUpWindowTest, TheAvailabilityCheckFollowsTheDatabasesComparison) {
     addMember(QStringLiteral("Member01"), QStringLiteral("pw"), QStringLiteral("01099990000"),
               QStringLiteral("t@naver.com"));
     auto w = openWindow();
@@ -224,11 +224,11 @@ TEST_F(SignUpWindow, TheAvailabilityCheckFollowsTheDatabasesComparison) {
     EXPECT_TRUE(w->bUse);
 }
 
-TEST_F(SignUpWindow, AVerifiedPhoneSignsTheMemberUpThroughTheLoginWindow) {
+TEST_F(SignUpWindowTest, AVerifiedPhoneSignsTheMemberUpThroughTheLoginWindow) {
     test::RecordingUrlOpener urlOpener;
-    TfrmLogin login(*m_context, urlOpener);
+    LoginWindow login(*m_context, urlOpener);
     login.N2->trigger();
-    auto* w = dynamic_cast<TfrmAddCus*>(login.serviceWindows().back().get());
+    auto* w = dynamic_cast<SignUpWindow*>(login.serviceWindows().back().get());
     ASSERT_NE(w, nullptr);
     login.hide();
     fill(*w, QStringLiteral("01012345678"));
@@ -291,13 +291,13 @@ TEST_F(SignUpWindow, AVerifiedPhoneSignsTheMemberUpThroughTheLoginWindow) {
               LoginVerdict::Kind::Accepted);
 }
 
-TEST_F(SignUpWindow, ARegisteredPhoneOpensTheIdLookup) {
+TEST_F(SignUpWindowTest, ARegisteredPhoneOpensTheIdLookup) {
     addMember(QStringLiteral("taken1"), QStringLiteral("pw"), QStringLiteral("01099990000"),
               QStringLiteral("t@naver.com"));
     test::RecordingUrlOpener urlOpener;
-    TfrmLogin login(*m_context, urlOpener);
+    LoginWindow login(*m_context, urlOpener);
     login.N2->trigger();
-    auto* w = dynamic_cast<TfrmAddCus*>(login.serviceWindows().back().get());
+    auto* w = dynamic_cast<SignUpWindow*>(login.serviceWindows().back().get());
     ASSERT_NE(w, nullptr);
     fill(*w, QStringLiteral("01099990000"));
     click(w->Button2);
@@ -306,12 +306,12 @@ TEST_F(SignUpWindow, ARegisteredPhoneOpensTheIdLookup) {
                   QStringLiteral("이 전화번호는 이미 등록되어 있습니다. 회원 아이디 찾기로 이동해 주세요.")});
     EXPECT_FALSE(w->isVisible());
     ASSERT_EQ(login.serviceWindows().size(), 2u);
-    auto* lookup = dynamic_cast<TfrmSearch*>(login.serviceWindows().back().get());
+    auto* lookup = dynamic_cast<AccountLookupWindow*>(login.serviceWindows().back().get());
     ASSERT_NE(lookup, nullptr);
     EXPECT_TRUE(lookup->isVisible());
 }
 
-TEST_F(SignUpWindow, AFailedSmsStillLocksAndRecordsTheRequest) {
+TEST_F(SignUpWindowTest, AFailedSmsStillLocksAndRecordsTheRequest) {
     m_context->config.sms.apiSecret[0] = m_context->config.sms.apiSecret[0] == u'A' ? u'B' : u'A';
     auto w = openWindow();
     fill(*w, QStringLiteral("01012345678"));
@@ -337,7 +337,7 @@ TEST_F(SignUpWindow, AFailedSmsStillLocksAndRecordsTheRequest) {
     EXPECT_EQ(lastCodeSent(), w->GeneratedCode);
 }
 
-TEST_F(SignUpWindow, WhileTheGatewayIsSilentTheWindowTakesNoSecondClick) {
+TEST_F(SignUpWindowTest, WhileTheGatewayIsSilentTheWindowTakesNoSecondClick) {
     test::ScriptedServer silent;
     m_context->config.sms.url = QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(silent.port());
     m_context->config.sms.timeLimitMs = 500;
@@ -357,7 +357,7 @@ TEST_F(SignUpWindow, WhileTheGatewayIsSilentTheWindowTakesNoSecondClick) {
     EXPECT_EQ(silent.connections(), 1);
 }
 
-TEST_F(SignUpWindow, ADuplicateIdIsRefusedByTheDatabase) {
+TEST_F(SignUpWindowTest, ADuplicateIdIsRefusedByTheDatabase) {
     auto w = openWindow();
     fill(*w, QStringLiteral("01012345678"));
     click(w->Button2);

@@ -28,12 +28,12 @@ using test::SmsGatewayProcess;
 
 const QString kPrefix = QStringLiteral("SMS 전송 실패: ");
 
-// The error SendSMS throws, or "<sent>".
+// The error sendSms throws, or "<sent>".
 QString sendOutcome(const SmsConfig& config, const Clock& clock,
                     const QString& phone = QStringLiteral("01012345678"),
                     const QString& code = QStringLiteral("123456")) {
     try {
-        SendSMS(config, clock, phone, code, QStringLiteral("Your verification code is "));
+        sendSms(config, clock, phone, code, QStringLiteral("Your verification code is "));
     } catch (const Error& e) {
         return e.text();
     }
@@ -106,7 +106,7 @@ TEST(SmsSignature, CodesAndSaltsKeepTheirForms) {
     static const QRegularExpression salt(QStringLiteral("^(0|[1-9][0-9]{0,5})$"));
     QSet<QString> codes;
     for (int i = 0; i < 2000; ++i) {
-        const QString c = GenerateRandomCode();
+        const QString c = generateSixDigitCode();
         ASSERT_TRUE(code.match(c).hasMatch()) << c.toStdString();
         codes << c;
         const QString s = smsSalt();

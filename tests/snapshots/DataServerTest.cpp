@@ -45,7 +45,7 @@ struct Fetch {
 
 QStringList decoded(const QString& path) {
     QStringList lines;
-    EXPECT_TRUE(LoadDatFile(path, lines)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(decodeSnapshot(path, lines)) << lines.join(u'\n').toStdString();
     return lines;
 }
 
@@ -194,7 +194,7 @@ TEST(Cli, FetchesAndDecodesThroughTheProgramsCode) {
     const QJsonObject doc = QJsonDocument::fromJson(run.out).object();
     EXPECT_TRUE(doc[QStringLiteral("ok")].toBool());
     QStringList lines;
-    ASSERT_TRUE(LoadDatFile(file, lines));
+    ASSERT_TRUE(decodeSnapshot(file, lines));
     EXPECT_EQ(doc[QStringLiteral("lines")].toVariant().toStringList(), lines);
 
     run = runTool(QStringLiteral("vantorel-cli"),

@@ -1,8 +1,9 @@
 #include "DataServer.h"
 #include "snapshots/Frames.h"
+#include "snapshots/SchedulerWindow.h"
 #include "snapshots/SnapshotFiles.h"
-#include "snapshots/uClient.h"
-#include "snapshots/uFileManager.h"
+#include "snapshots/TransferWindow.h"
+#include "support/Controls.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
@@ -15,7 +16,9 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace vantorel {
@@ -35,12 +38,14 @@ protected:
         m_context = std::make_unique<AppContext>(
             AppContext{m_messages, m_clock, ProgramFolder(m_dir.path()),
                        Config{{}, QStringLiteral("127.0.0.1"), m_server.port()}});
-        m_receive = std::make_unique<TfrmReceive>(*m_context);
-        ASSERT_TRUE(waitUntil([&] { return m_receive->engine().isConnected() && m_server.hasClient(); }));
-        m_manager = std::make_unique<TfrmFileManager>(*m_context, *m_receive);
-        m_manager->Timer6->stop();
-        m_manager->Timer7->stop();
+        m_transfer = std::make_unique<TransferWindow>(*m_context);
+        ASSERT_TRUE(waitUntil([&] { return m_transfer->engine().isConnected() && m_server.hasClient(); }));
+        m_schedulerWindow = std::make_unique<SchedulerWindow>(*m_context, *m_transfer);
+        scheduler().backlogTimer().stop();
+        scheduler().clockTimer().stop();
     }
+
+    DownloadScheduler& scheduler() { return m_schedulerWindow->scheduler(); }
 
     void addFile(const QString& name) {
         ASSERT_TRUE(QDir().mkpath(m_context->folder.dataFolder()));
@@ -67,19 +72,19 @@ protected:
     test::RecordingMessages m_messages;
     test::SettableClock m_clock;
     std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<TfrmReceive> m_receive;
-    std::unique_ptr<TfrmFileManager> m_manager;
+    std::unique_ptr<TransferWindow> m_transfer;
+    std::unique_ptr<SchedulerWindow> m_schedulerWindow;
     qsizetype m_seen = 0;
 };
 
 TEST_F(Scheduler, BeforeTheOpeningTheBacklogIsEmptyAndTheClockPassAsksForTheMinute) {
     m_clock.set(at(8, 50));
-    m_manager->Timer6Timer();
-    EXPECT_EQ(m_manager->gOne, 1);
-    EXPECT_TRUE(m_manager->mmDate.isEmpty());
+    scheduler().backlogPass();
+    EXPECT_TRUE(scheduler().backlogHasRun());
+    EXPECT_TRUE(scheduler().doneStems().isEmpty());
     EXPECT_TRUE(takeRequests().isEmpty());
-    m_manager->Timer7Timer();
-    m_manager->Timer7Timer();
+    scheduler().clockPass();
+    scheduler().clockPass();
     EXPECT_EQ(takeRequests(4),
               (QStringList{QStringLiteral("B20250701_0850.dat"), QStringLiteral("S20250701_0850.dat"),
                            QStringLiteral("B20250701_0850.dat"), QStringLiteral("S20250701_0850.dat")}));
@@ -87,11 +92,11 @@ TEST_F(Scheduler, BeforeTheOpeningTheBacklogIsEmptyAndTheClockPassAsksForTheMinu
 
 TEST_F(Scheduler, TheBacklogAsksForEveryMissingFileInTimeOrderBuyFirst) {
     m_clock.set(at(10, 5, 30));
-    m_manager->Timer7Timer(); // the clock pass waits for the backlog
-    m_manager->Timer6Timer();
-    ASSERT_EQ(m_manager->mmDate.size(), 66);
-    EXPECT_EQ(m_manager->mmDate.first(), QStringLiteral("20250701_0900"));
-    EXPECT_EQ(m_manager->mmDate.last(), QStringLiteral("20250701_1005"));
+    scheduler().clockPass(); // the clock pass waits for the backlog
+    scheduler().backlogPass();
+    ASSERT_EQ(scheduler().doneStems().size(), 66);
+    EXPECT_EQ(scheduler().doneStems().first(), QStringLiteral("20250701_0900"));
+    EXPECT_EQ(scheduler().doneStems().last(), QStringLiteral("20250701_1005"));
     const QStringList requests = takeRequests(132);
     ASSERT_EQ(requests.size(), 132);
     EXPECT_EQ(requests.mid(0, 3),
@@ -100,41 +105,41 @@ TEST_F(Scheduler, TheBacklogAsksForEveryMissingFileInTimeOrderBuyFirst) {
     EXPECT_EQ(requests.last(), QStringLiteral("S20250701_1005.dat"));
 
     // The backlog runs once; the clock pass has done 10:05 already and begins with 10:06.
-    m_manager->Timer6Timer();
+    scheduler().backlogPass();
     m_clock.set(at(10, 5, 50));
-    m_manager->Timer7Timer();
+    scheduler().clockPass();
     EXPECT_TRUE(takeRequests().isEmpty());
     m_clock.set(at(10, 6, 0));
-    m_manager->Timer7Timer();
+    scheduler().clockPass();
     EXPECT_EQ(takeRequests(2),
               (QStringList{QStringLiteral("B20250701_1006.dat"), QStringLiteral("S20250701_1006.dat")}));
 }
 
 TEST_F(Scheduler, AfterTheCloseTheBacklogIsTheWholeDayAndTheClockPassRests) {
     m_clock.set(at(16, 0));
-    m_manager->Timer6Timer();
-    EXPECT_EQ(m_manager->mmDate.size(), 381);
-    EXPECT_EQ(m_manager->mmDate.last(), QStringLiteral("20250701_1520"));
+    scheduler().backlogPass();
+    EXPECT_EQ(scheduler().doneStems().size(), 381);
+    EXPECT_EQ(scheduler().doneStems().last(), QStringLiteral("20250701_1520"));
     EXPECT_EQ(takeRequests(762).size(), 762);
-    m_manager->Timer7Timer();
+    scheduler().clockPass();
     EXPECT_TRUE(takeRequests().isEmpty());
 }
 
 TEST_F(Scheduler, TheClockPassRunsTo1520AndEntersAMinuteOnceBothFilesAreIn) {
     m_clock.set(at(8, 0));
-    m_manager->Timer6Timer();
+    scheduler().backlogPass();
     m_clock.set(at(15, 20, 59));
     addFile(QStringLiteral("B20250701_1520.dat"));
-    m_manager->Timer7Timer();
+    scheduler().clockPass();
     EXPECT_EQ(takeRequests(1), QStringList{QStringLiteral("S20250701_1520.dat")});
-    EXPECT_FALSE(m_manager->mmDate.contains(QStringLiteral("20250701_1520")));
+    EXPECT_FALSE(scheduler().doneStems().contains(QStringLiteral("20250701_1520")));
     addFile(QStringLiteral("S20250701_1520.dat"));
-    m_manager->Timer7Timer();
+    scheduler().clockPass();
     EXPECT_TRUE(takeRequests().isEmpty());
-    EXPECT_TRUE(m_manager->mmDate.contains(QStringLiteral("20250701_1520")));
+    EXPECT_TRUE(scheduler().doneStems().contains(QStringLiteral("20250701_1520")));
 
     m_clock.set(at(15, 21));
-    m_manager->Timer7Timer();
+    scheduler().clockPass();
     EXPECT_TRUE(takeRequests().isEmpty());
 }
 
@@ -143,9 +148,9 @@ TEST_F(Scheduler, FilesAlreadyPresentAreNotAskedFor) {
     addFile(QStringLiteral("S20250701_0900.dat"));
     addFile(QStringLiteral("B20250701_0901.dat"));
     m_clock.set(at(9, 1, 10));
-    m_manager->Timer6Timer();
+    scheduler().backlogPass();
     EXPECT_EQ(takeRequests(1), QStringList{QStringLiteral("S20250701_0901.dat")});
-    m_manager->Timer7Timer();
+    scheduler().clockPass();
     EXPECT_TRUE(takeRequests().isEmpty());
 }
 
@@ -164,13 +169,13 @@ TEST(SchedulerReconnect, MinutesMissedWhileTheServerWasAwayAreFetchedOnceItIsBac
     const quint16 port = server->port();
     AppContext context{messages, clock, ProgramFolder(dir.path()),
                        Config{{}, QStringLiteral("127.0.0.1"), port}};
-    TfrmReceive receive(context);
+    TransferWindow transfer(context);
     QHash<QString, int> stored;
-    QObject::connect(&receive.engine(), &TransferEngine::replyHandled, [&](const TransferReply& reply) {
+    QObject::connect(&transfer.engine(), &TransferEngine::replyHandled, [&](const TransferReply& reply) {
         if (reply.outcome == TransferReply::Outcome::Stored)
             ++stored[reply.name];
     });
-    TfrmFileManager manager(context, receive);
+    SchedulerWindow manager(context, transfer);
     const auto has = [&](const QString& stem) {
         const QDir data(context.folder.dataFolder());
         return QFileInfo::exists(data.filePath(buyFileName(stem))) &&
@@ -181,7 +186,7 @@ TEST(SchedulerReconnect, MinutesMissedWhileTheServerWasAwayAreFetchedOnceItIsBac
 
     clock.set(at(10, 27, 40));
     server.reset();
-    ASSERT_TRUE(waitUntil([&] { return !receive.engine().isConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return !transfer.engine().isConnected(); }));
     clock.set(at(10, 28, 10));
     test::spin(300);
     clock.set(at(10, 29, 10));
@@ -213,21 +218,24 @@ TEST(SchedulerReconnect, MinutesMissedWhileTheServerWasAwayAreFetchedOnceItIsBac
     EXPECT_TRUE(QDir(context.folder.dataFolder()).entryList({QStringLiteral("*.part")}).isEmpty());
 }
 
-TEST(ReceiveWindow, AsksForAFileByItsFieldAndRefusesAnEmptyOne) {
+TEST(TransferWindowTest, AsksForAFileByItsFieldAndRefusesAnEmptyOne) {
     QTemporaryDir dir;
     test::ScriptedServer server;
     test::RecordingMessages messages;
     test::SettableClock clock;
     AppContext context{messages, clock, ProgramFolder(dir.path()),
                        Config{{}, QStringLiteral("127.0.0.1"), server.port()}};
-    TfrmReceive receive(context);
-    EXPECT_EQ(receive.windowTitle(), QStringLiteral("수신용"));
-    ASSERT_TRUE(waitUntil([&] { return receive.engine().isConnected(); }));
+    TransferWindow transfer(context);
+    EXPECT_EQ(transfer.windowTitle(), QStringLiteral("수신용"));
+    ASSERT_TRUE(waitUntil([&] { return transfer.engine().isConnected(); }));
 
-    receive.btReqClick();
+    transfer.show();
+    auto* requestButton = test::control<QPushButton>(transfer, "requestButton");
+    QTest::mouseClick(requestButton, Qt::LeftButton);
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Please enter a file name.")});
-    receive.edFileName->setText(QStringLiteral(" B20250701_0900.dat "));
-    receive.btReqClick();
+    QTest::keyClicks(test::control<QLineEdit>(transfer, "fileNameField"),
+                     QStringLiteral(" B20250701_0900.dat "));
+    QTest::mouseClick(requestButton, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return server.received().size() == 262; }));
     EXPECT_EQ(server.received().mid(6, 20), QByteArray(" B20250701_0900.dat "));
 

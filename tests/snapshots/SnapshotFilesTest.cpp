@@ -53,7 +53,7 @@ TEST_F(SnapshotFiles, LoadsEveryEnvelopeShapeToTheSameLines) {
                                  QByteArray(oneLine).replace('=', "")};
     for (const QByteArray& envelope : shapes) {
         QStringList memo{QStringLiteral("old")};
-        EXPECT_TRUE(LoadDatFile(write(QStringLiteral("B20250305_0910.dat"), envelope), memo));
+        EXPECT_TRUE(decodeSnapshot(write(QStringLiteral("B20250305_0910.dat"), envelope), memo));
         EXPECT_EQ(memo, expected) << envelope.left(40).toStdString();
     }
     EXPECT_TRUE(encodeEnvelope(payload).contains("\r\n"));
@@ -76,7 +76,8 @@ TEST_F(SnapshotFiles, DecodesCodePage949AndKeepsAByteOrderMark) {
     };
     for (const Case& c : cases) {
         QStringList memo{QStringLiteral("old")};
-        EXPECT_TRUE(LoadDatFile(write(QStringLiteral("f.dat"), encodeEnvelope(c.payload)), memo)) << c.what;
+        EXPECT_TRUE(decodeSnapshot(write(QStringLiteral("f.dat"), encodeEnvelope(c.payload)), memo))
+            << c.what;
         EXPECT_EQ(memo, c.lines) << c.what;
     }
 }
@@ -84,14 +85,14 @@ TEST_F(SnapshotFiles, DecodesCodePage949AndKeepsAByteOrderMark) {
 TEST_F(SnapshotFiles, AFailedLoadKeepsTheBufferAndAppendsOneLine) {
     QStringList memo{QStringLiteral("kept")};
     const QString missing = QDir(m_dir.path()).filePath(QStringLiteral("none.dat"));
-    EXPECT_FALSE(LoadDatFile(missing, memo));
+    EXPECT_FALSE(decodeSnapshot(missing, memo));
     ASSERT_EQ(memo.size(), 2);
     EXPECT_EQ(memo[0], QStringLiteral("kept"));
     EXPECT_TRUE(memo[1].startsWith(QStringLiteral("파일 로드 중 오류 발생: "))) << memo[1].toStdString();
     EXPECT_TRUE(memo[1].contains(missing));
 
     // An envelope that is not even UTF-8.
-    EXPECT_FALSE(LoadDatFile(write(QStringLiteral("bad.dat"), "QUJD\xFF\xFE"), memo));
+    EXPECT_FALSE(decodeSnapshot(write(QStringLiteral("bad.dat"), "QUJD\xFF\xFE"), memo));
     EXPECT_EQ(memo.size(), 3);
     EXPECT_TRUE(memo[2].startsWith(QStringLiteral("파일 로드 중 오류 발생: ")));
 }
@@ -189,16 +190,16 @@ TEST(Base64, DecodesExactlyAsQtDoes) {
 TEST_F(SnapshotFiles, ListsTheFilesOfAFolderOnly) {
     QStringList memo{QStringLiteral("x")};
     const QString data = QDir(m_dir.path()).filePath(QStringLiteral("Data"));
-    LoadFilesIntoMemo(data, memo);
+    listFolderFiles(data, memo);
     EXPECT_EQ(memo,
               (QStringList{QStringLiteral("x"), QStringLiteral("디렉토리가 존재하지 않습니다: ") + data}));
 
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/sub")));
-    LoadFilesIntoMemo(data, memo);
+    listFolderFiles(data, memo);
     EXPECT_EQ(memo, QStringList{QStringLiteral("디렉토리에 파일이 없습니다.")});
 
     write(QStringLiteral("Data/B20250305_0910.dat"), "x");
-    LoadFilesIntoMemo(data, memo);
+    listFolderFiles(data, memo);
     EXPECT_EQ(memo, QStringList{data + QStringLiteral("/B20250305_0910.dat")});
 }
 

@@ -13,21 +13,21 @@ namespace vantorel::cli {
 
 std::optional<TextGrid> loadSnapshot(const QString& path) {
     TextGrid grid;
-    GridReset4(grid);
+    resetGrid(grid, 4);
     QStringList lines;
-    if (!LoadDatFile(path, lines)) {
+    if (!decodeSnapshot(path, lines)) {
         err(lines.last());
         return std::nullopt;
     }
-    LoadStringGridFromMemo(grid, lines);
+    loadGridFromLines(grid, lines);
     return grid;
 }
 
 TextGrid resultOf(const TextGrid& buy, const TextGrid& sell) {
     TextGrid result;
-    GridReset(result);
-    CompareStringGrids(buy, sell, result);
-    SortHH(result, 4);
+    resetGrid(result, 2);
+    compareSnapshots(buy, sell, result);
+    sortRowsDescending(result, 4);
     return result;
 }
 

@@ -130,7 +130,7 @@ int follow(QStringList args, bool json) {
         // after the close gets its whole backlog first. While the server is
         // away it waits for it a while, unless the day is complete anyway.
         const QDateTime now = clock->now();
-        if (now < *end || scheduler.backlogRun != 1)
+        if (now < *end || !scheduler.backlogHasRun())
             return;
         if ((!down && asked.isEmpty()) || dayComplete()) {
             QCoreApplication::exit(0);

@@ -71,7 +71,7 @@ int stock(QStringList args, bool json) {
     });
     if (!read)
         loop.exec();
-    day.ClearSlotGrid();
+    day.clearRows();
     day.fill(stems, code);
 
     // The rows the grid shows, without the row waiting for the next minute.

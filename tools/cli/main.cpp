@@ -56,7 +56,7 @@ int decode(const QStringList& args, bool json) {
     if (args.size() != 1)
         return usage();
     QStringList lines;
-    const bool ok = LoadDatFile(args[0], lines);
+    const bool ok = decodeSnapshot(args[0], lines);
     if (json) {
         const QJsonObject doc{{QStringLiteral("ok"), ok},
                               {QStringLiteral("lines"), QJsonArray::fromStringList(lines)}};
@@ -75,7 +75,7 @@ TextGrid loadGrid(const QString& path, bool* ok) {
     if (grid)
         return *grid;
     TextGrid reset;
-    GridReset4(reset);
+    resetGrid(reset, 4);
     return reset;
 }
 
@@ -220,7 +220,7 @@ int sms(QStringList args, bool json) {
         return smsUsageError(QStringLiteral("the endpoint must be an https:// address: ") + config.url);
     const SystemClock clock;
     try {
-        SendSMS(config, clock, args[0], args[2], args[1]);
+        sendSms(config, clock, args[0], args[2], args[1]);
     } catch (const Error& e) {
         if (json)
             out(QString::fromUtf8(

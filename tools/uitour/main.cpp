@@ -5,16 +5,16 @@
 // windows. Its clock stands at 10:15:30 of today.
 #include "DataServer.h"
 #include "Envelope.h"
-#include "app/uLogin.h"
+#include "app/LoginWindow.h"
 #include "common/MessageBoxes.h"
 #include "common/StringGrid.h"
-#include "comparison/Unit1.h"
 #include "help/ManualAddress.h"
-#include "live/uRealOneSel.h"
-#include "live/uTopReal.h"
-#include "members/uAddCus.h"
-#include "members/uPwdChange.h"
-#include "members/uSearch.h"
+#include "live/StockWindow.h"
+#include "live/TopTenWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "members/AccountLookupWindow.h"
+#include "members/PasswordChangeWindow.h"
+#include "members/SignUpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,14 +68,14 @@ bool save(QWidget* window, const QString& path) {
 
 // The member-service windows as the login window's menu opens them, filled in
 // the way a member would.
-bool saveMemberWindows(TfrmLogin& login, const QString& out) {
+bool saveMemberWindows(LoginWindow& login, const QString& out) {
     login.N2->trigger();
     login.N3->trigger();
     login.N4->trigger();
     const auto& windows = login.serviceWindows();
-    auto* signUp = dynamic_cast<TfrmAddCus*>(windows[windows.size() - 3].get());
-    auto* lookup = dynamic_cast<TfrmSearch*>(windows[windows.size() - 2].get());
-    auto* change = dynamic_cast<TfrmPWDChange*>(windows[windows.size() - 1].get());
+    auto* signUp = dynamic_cast<SignUpWindow*>(windows[windows.size() - 3].get());
+    auto* lookup = dynamic_cast<AccountLookupWindow*>(windows[windows.size() - 2].get());
+    auto* change = dynamic_cast<PasswordChangeWindow*>(windows[windows.size() - 1].get());
 
     // Hangul arrives from the input method as a commit.
     QInputMethodEvent name;
@@ -146,7 +146,7 @@ int main(int argc, char* argv[]) {
     }
 
     PrintedUrlOpener urlOpener;
-    TfrmLogin login(context, urlOpener);
+    LoginWindow login(context, urlOpener);
     login.show();
     QTest::keyClicks(login.edID, QStringLiteral("demo01"));
     QTest::keyClicks(login.edPWD, QStringLiteral("1234"));
@@ -169,7 +169,7 @@ int main(int argc, char* argv[]) {
         return 1;
     login.ckbID->setChecked(false);
     login.Button1->click();
-    TfrmMain* main = login.frmMain();
+    MainWindow* main = login.mainWindow();
     if (!main) {
         std::fprintf(stderr,
                      "the demo member could not sign in: is the local stack up (scripts/stack up)?\n");
@@ -195,7 +195,7 @@ int main(int argc, char* argv[]) {
         return 1;
 
     // The highlighted stock through the morning, with and without its chart.
-    TfrmOneSel* stock = main->openStockWindow(main->edStockCode->text());
+    StockWindow* stock = main->openStockWindow(main->edStockCode->text());
     QTest::keyClick(stock->edCode, Qt::Key_Return);
     if (!QTest::qWaitFor([&] { return stock->gOne == 1; }, 10000)) {
         std::fprintf(stderr, "the single-stock query did not finish\n");
@@ -211,7 +211,7 @@ int main(int argc, char* argv[]) {
 
     // The top-10 window, following the result.
     QTest::mouseClick(main->Button26, Qt::LeftButton);
-    auto* top = qobject_cast<TfrmTopReal*>(main->liveWindows().last());
+    auto* top = qobject_cast<TopTenWindow*>(main->liveWindows().last());
     QTest::mouseClick(top->Button1, Qt::LeftButton);
     QTest::qWait(400);
     return save(top, QDir(out).filePath(QStringLiteral("top10-window.png"))) ? 0 : 1;

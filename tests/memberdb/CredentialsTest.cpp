@@ -1,5 +1,5 @@
-#include "app/Credentials.h"
-#include "app/CustomerDb.h"
+#include "memberdb/Credentials.h"
+#include "memberdb/CustomerDb.h"
 #include "support/MemberDb.h"
 
 #include "support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "members/uPwdChange.h"
+#include "members/PasswordChangeWindow.h"
 
 #include "common/Error.h"
 #include "common/Guard.h"
@@ -11,17 +11,17 @@
 
 namespace vantorel {
 
-TfrmPWDChange::TfrmPWDChange(AppContext& context, CustomerDb& db, QWidget* parent)
+PasswordChangeWindow::PasswordChangeWindow(AppContext& context, CustomerDb& db, QWidget* parent)
     : QWidget(parent)
     , m_ctx(context)
     , m_db(db) {
     setWindowTitle(QStringLiteral("비밀번호 변경"));
 
-    edID = addField(this, QStringLiteral("ID"), 20, 24, 130, 140, 10, AllowOnlyEnglishAndNumbers);
+    edID = addField(this, QStringLiteral("ID"), 20, 24, 130, 140, 10, allowOnlyEnglishAndNumbers);
     edPrePwd =
-        addField(this, QStringLiteral("임시 PassWord"), 20, 62, 130, 140, 6, AllowOnlyEnglishAndNumbers);
+        addField(this, QStringLiteral("임시 PassWord"), 20, 62, 130, 140, 6, allowOnlyEnglishAndNumbers);
     edNowPwd =
-        addField(this, QStringLiteral("New PassWord"), 20, 100, 130, 140, 6, AllowOnlyEnglishAndNumbers);
+        addField(this, QStringLiteral("New PassWord"), 20, 100, 130, 140, 6, allowOnlyEnglishAndNumbers);
     Button1 = new QPushButton(QStringLiteral("적용"), this);
     Button1->setGeometry(130, 150, 140, 40);
     Button1->setAutoDefault(false);
@@ -32,13 +32,13 @@ TfrmPWDChange::TfrmPWDChange(AppContext& context, CustomerDb& db, QWidget* paren
 
     makeFixedWindow(this, 295, 226);
 
-    connectGuarded(Button1, &QPushButton::clicked, this, m_ctx.messages, &TfrmPWDChange::Button1Click);
+    connectGuarded(Button1, &QPushButton::clicked, this, m_ctx.messages, &PasswordChangeWindow::Button1Click);
 }
 
-void TfrmPWDChange::Button1Click() {
+void PasswordChangeWindow::Button1Click() {
     bool updated = false;
     try {
-        updated = UpdatePassword(m_db, edID->text(), edPrePwd->text(), edNowPwd->text());
+        updated = replacePassword(m_db, edID->text(), edPrePwd->text(), edNowPwd->text());
     } catch (const Error& e) {
         m_ctx.messages.show(QStringLiteral("Error updating password: ") + e.text());
         return;

@@ -1,9 +1,9 @@
+#include "live/StockWindow.h"
 #include "Envelope.h"
 #include "common/StringGrid.h"
 #include "live/DayIndex.h"
-#include "live/uRealOneSel.h"
 #include "snapshots/Frames.h"
-#include "snapshots/uClient.h"
+#include "snapshots/TransferWindow.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
@@ -42,9 +42,9 @@ protected:
                        Config{{}, QStringLiteral("127.0.0.1"), m_server.port()}});
         ASSERT_TRUE(QDir().mkpath(m_context->folder.dataFolder()));
         m_index = std::make_unique<DayIndex>(m_context->folder.dataFolder());
-        m_receive = std::make_unique<TfrmReceive>(*m_context);
+        m_receive = std::make_unique<TransferWindow>(*m_context);
         ASSERT_TRUE(waitUntil([&] { return m_receive->engine().isConnected() && m_server.hasClient(); }));
-        m_window = std::make_unique<TfrmOneSel>(*m_context, *m_index, m_receive.get());
+        m_window = std::make_unique<StockWindow>(*m_context, *m_index, m_receive.get());
         m_window->show();
     }
 
@@ -81,8 +81,8 @@ protected:
     test::SettableClock m_clock{at(10, 5, 30)};
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<DayIndex> m_index;
-    std::unique_ptr<TfrmReceive> m_receive;
-    std::unique_ptr<TfrmOneSel> m_window;
+    std::unique_ptr<TransferWindow> m_receive;
+    std::unique_ptr<StockWindow> m_window;
 };
 
 TEST_F(SingleStockWindow, AQueryListsTheDayAndTheLiveRefreshAppendsEachNewMinute) {

@@ -1,10 +1,10 @@
+#include "mainwindow/MainWindow.h"
 #include "DataServerProcess.h"
 #include "Envelope.h"
 #include "common/StringGrid.h"
-#include "comparison/Unit1.h"
-#include "live/uRealOneSel.h"
-#include "live/uTopReal.h"
-#include "snapshots/uClient.h"
+#include "live/StockWindow.h"
+#include "live/TopTenWindow.h"
+#include "snapshots/TransferWindow.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
@@ -36,15 +36,15 @@ QDateTime at(int h, int m, int s = 0) {
 
 // The main window with a real transfer window, against a synthetic data server
 // whose clock stands at 10:30 on 1 July 2025.
-class MainWindow : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_clock.set(at(10, 15, 20));
         m_context = std::make_unique<AppContext>(
             AppContext{m_messages, m_clock, ProgramFolder(m_dir.path()),
                        Config{{}, QStringLiteral("127.0.0.1"), m_server.port()}});
-        m_main = std::make_unique<TfrmMain>(*m_context);
-        m_receive = std::make_unique<TfrmReceive>(*m_context);
+        m_main = std::make_unique<MainWindow>(*m_context);
+        m_receive = std::make_unique<TransferWindow>(*m_context);
         m_main->attachReceiver(m_receive.get());
         ASSERT_TRUE(waitUntil([&] { return m_receive->engine().isConnected(); }));
     }
@@ -100,11 +100,11 @@ protected:
     test::RecordingMessages m_messages;
     test::SettableClock m_clock;
     std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TfrmReceive> m_receive;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<TransferWindow> m_receive;
 };
 
-TEST_F(MainWindow, OpensWithItsControlsAndDefaults) {
+TEST_F(MainWindowTest, OpensWithItsControlsAndDefaults) {
     EXPECT_EQ(m_main->windowTitle(), QStringLiteral("Morwick Corp. Data"));
     EXPECT_EQ(m_main->size(), QSize(711, 789));
     EXPECT_EQ(m_main->pos(), QPoint(0, 0));
@@ -124,7 +124,7 @@ TEST_F(MainWindow, OpensWithItsControlsAndDefaults) {
     EXPECT_EQ(m_main->sgTotalTarget->rowHeight(0), 24 + 1);
 }
 
-TEST_F(MainWindow, SetAsksForAMissingFileOnlyAndLoadFillsTheGrid) {
+TEST_F(MainWindowTest, SetAsksForAMissingFileOnlyAndLoadFillsTheGrid) {
     m_main->DateTimePicker2->setDateTime(at(9, 5));
     m_main->Button17->click();
     EXPECT_EQ(m_main->edcp2->text(), QStringLiteral("B20250701_0905.dat"));
@@ -149,7 +149,7 @@ TEST_F(MainWindow, SetAsksForAMissingFileOnlyAndLoadFillsTheGrid) {
     EXPECT_TRUE(m_messages.shown.isEmpty()) << m_messages.shown.join(u'\n').toStdString();
 }
 
-TEST_F(MainWindow, LoadingAMissingFileLeavesTheGridEmpty) {
+TEST_F(MainWindowTest, LoadingAMissingFileLeavesTheGridEmpty) {
     addFile(QStringLiteral("B20250701_0900.dat"), test::snapshotFile({"090000,111111,가,5"}));
     m_main->edcp2->setText(QStringLiteral("B20250701_0900.dat"));
     m_main->Button5->click();
@@ -173,7 +173,7 @@ TEST_F(MainWindow, LoadingAMissingFileLeavesTheGridEmpty) {
     EXPECT_EQ(m_main->sgcpM2->grid().rowCount(), 1);
 }
 
-TEST_F(MainWindow, TheResultIsSortedColouredAndScrolledToTheChosenEnd) {
+TEST_F(MainWindowTest, TheResultIsSortedColouredAndScrolledToTheChosenEnd) {
     QList<QByteArray> buy;
     for (int i = 0; i < 30; ++i)
         buy << QByteArray("090000,") + QByteArray::number(100000 + i) + ",종목," + QByteArray::number(i);
@@ -212,7 +212,7 @@ TEST_F(MainWindow, TheResultIsSortedColouredAndScrolledToTheChosenEnd) {
     EXPECT_EQ(m_main->pgMCnt, 2);
 }
 
-TEST_F(MainWindow, HeadingSelectionSortsAndTheDoubleClickOpensTheSelectedStock) {
+TEST_F(MainWindowTest, HeadingSelectionSortsAndTheDoubleClickOpensTheSelectedStock) {
     addFile(QStringLiteral("B.dat"), test::snapshotFile({"090000,111111,가,1", "090000,222222,나,9"}));
     m_main->edcp2->setText(QStringLiteral("B.dat"));
     m_main->Button5->click();
@@ -226,7 +226,7 @@ TEST_F(MainWindow, HeadingSelectionSortsAndTheDoubleClickOpensTheSelectedStock) 
     EXPECT_EQ(m_main->gReaultRow, 2);
     m_main->sgTotalTargetDblClick();
     ASSERT_EQ(m_main->liveWindows().size(), 1);
-    auto* one = dynamic_cast<TfrmOneSel*>(m_main->liveWindows()[0]);
+    auto* one = dynamic_cast<StockWindow*>(m_main->liveWindows()[0]);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->edCode->text(), QStringLiteral("111111"));
     EXPECT_TRUE(one->isVisible());
@@ -234,8 +234,8 @@ TEST_F(MainWindow, HeadingSelectionSortsAndTheDoubleClickOpensTheSelectedStock) 
     m_main->Button24->click();
     m_main->Button26->click();
     ASSERT_EQ(m_main->liveWindows().size(), 3);
-    EXPECT_EQ(dynamic_cast<TfrmOneSel*>(m_main->liveWindows()[1])->edCode->text(), QStringLiteral("000000"));
-    EXPECT_NE(dynamic_cast<TfrmTopReal*>(m_main->liveWindows()[2]), nullptr);
+    EXPECT_EQ(dynamic_cast<StockWindow*>(m_main->liveWindows()[1])->edCode->text(), QStringLiteral("000000"));
+    EXPECT_NE(dynamic_cast<TopTenWindow*>(m_main->liveWindows()[2]), nullptr);
 
     // Closing one frees it; the others stay.
     QPointer<QWidget> closed = m_main->liveWindows()[1];
@@ -244,7 +244,7 @@ TEST_F(MainWindow, HeadingSelectionSortsAndTheDoubleClickOpensTheSelectedStock) 
     EXPECT_EQ(m_main->liveWindows().size(), 2);
 }
 
-TEST_F(MainWindow, OnlyTheMembersSelectionSortsAGridNotFocusOrARebuild) {
+TEST_F(MainWindowTest, OnlyTheMembersSelectionSortsAGridNotFocusOrARebuild) {
     showResult();
     const QStringList byDifference{QStringLiteral("222222"), QStringLiteral("333333"),
                                    QStringLiteral("111111"), QStringLiteral("444444")};
@@ -298,24 +298,24 @@ TEST_F(MainWindow, OnlyTheMembersSelectionSortsAGridNotFocusOrARebuild) {
     EXPECT_EQ(m_main->sgcp2->currentIndex(), m_main->sgcp2->model()->index(1, 2));
 }
 
-TEST_F(MainWindow, ADoubleClickOpensTheStockOfItsRowOrTheHeadingAfterSorting) {
+TEST_F(MainWindowTest, ADoubleClickOpensTheStockOfItsRowOrTheHeadingAfterSorting) {
     showResult();
     StringGrid* grid = m_main->sgTotalTarget;
     test::doubleClick(grid->viewport(), cellCentre(grid, 2, 3));
     ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 1; }));
-    EXPECT_EQ(dynamic_cast<TfrmOneSel*>(m_main->liveWindows()[0])->edCode->text(), QStringLiteral("111111"));
+    EXPECT_EQ(dynamic_cast<StockWindow*>(m_main->liveWindows()[0])->edCode->text(), QStringLiteral("111111"));
 
     // The same row while the window was busy: the double-click is handled
     // right after the press, still after the selection.
     test::doubleClickWhileBusy(grid->viewport(), cellCentre(grid, 1, 3));
     ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 2; }));
-    EXPECT_EQ(dynamic_cast<TfrmOneSel*>(m_main->liveWindows()[1])->edCode->text(), QStringLiteral("111111"));
+    EXPECT_EQ(dynamic_cast<StockWindow*>(m_main->liveWindows()[1])->edCode->text(), QStringLiteral("111111"));
     m_main->liveWindows()[1]->close();
     ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 1; }));
 
     test::doubleClick(grid->viewport(), cellCentre(grid, 0, 0));
     ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 2; }));
-    EXPECT_EQ(dynamic_cast<TfrmOneSel*>(m_main->liveWindows()[1])->edCode->text(),
+    EXPECT_EQ(dynamic_cast<StockWindow*>(m_main->liveWindows()[1])->edCode->text(),
               QStringLiteral("종목코드"));
     EXPECT_EQ(resultCodes(), (QStringList{QStringLiteral("444444"), QStringLiteral("333333"),
                                           QStringLiteral("222222"), QStringLiteral("111111")}));
@@ -323,7 +323,7 @@ TEST_F(MainWindow, ADoubleClickOpensTheStockOfItsRowOrTheHeadingAfterSorting) {
     EXPECT_EQ(m_main->liveWindows().size(), 2);
 }
 
-TEST_F(MainWindow, TheAutoModeFollowsTheMinuteOnceBothFilesAreIn) {
+TEST_F(MainWindowTest, TheAutoModeFollowsTheMinuteOnceBothFilesAreIn) {
     // Manual mode: no tick changes anything.
     addFile(QStringLiteral("B20250701_1015.dat"), test::snapshotFile({"101500,111111,가,5"}));
     test::spin(300);
@@ -347,7 +347,7 @@ TEST_F(MainWindow, TheAutoModeFollowsTheMinuteOnceBothFilesAreIn) {
     EXPECT_EQ(m_main->pgMCnt, 2);
 }
 
-TEST_F(MainWindow, ClosingDeletesTheDataFilesButNotFoldersAndEndsTheProgram) {
+TEST_F(MainWindowTest, ClosingDeletesTheDataFilesButNotFoldersAndEndsTheProgram) {
     for (int i = 0; i < 5; ++i)
         addFile(QStringLiteral("B20250701_090%1.dat").arg(i), "x");
     ASSERT_TRUE(QDir().mkpath(dataFile(QStringLiteral("keep"))));

@@ -1,10 +1,10 @@
-#include "live/uTopReal.h"
+#include "live/TopTenWindow.h"
 
 #include "common/Guard.h"
 #include "common/StringGrid.h"
 #include "common/WindowStyle.h"
 #include "comparison/Comparison.h"
-#include "comparison/Unit1.h"
+#include "mainwindow/MainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,7 +80,7 @@ QIcon widthSwitchIcon(bool widen) {
 
 } // namespace
 
-TfrmTopReal::TfrmTopReal(AppContext& context, TfrmMain& main, QWidget* parent)
+TopTenWindow::TopTenWindow(AppContext& context, MainWindow& main, QWidget* parent)
     : QWidget(parent)
     , m_ctx(context)
     , m_main(main) {
@@ -134,32 +134,32 @@ TfrmTopReal::TfrmTopReal(AppContext& context, TfrmMain& main, QWidget* parent)
     Timer1->setInterval(100);
 
     Messages& messages = m_ctx.messages;
-    connectGuarded(Button1, &QPushButton::clicked, this, messages, &TfrmTopReal::Button1Click);
-    connectGuarded(SpeedButton1, &QToolButton::clicked, this, messages, &TfrmTopReal::SpeedButton1Click);
-    connectGuarded(cbCondi, &QComboBox::currentIndexChanged, this, messages, &TfrmTopReal::cbCondiChange);
-    connectGuarded(Timer1, &QTimer::timeout, this, messages, &TfrmTopReal::Timer1Timer);
-    connectGuarded(sgBuy, &StringGrid::cellDoubleClicked, this, messages, &TfrmTopReal::sgBuyDblClick);
-    connectGuarded(sgSell, &StringGrid::cellDoubleClicked, this, messages, &TfrmTopReal::sgSellDblClick);
-    connectGuarded(sgBuy, &StringGrid::cellSelected, this, messages, &TfrmTopReal::sgBuySelectCell);
-    connectGuarded(sgSell, &StringGrid::cellSelected, this, messages, &TfrmTopReal::sgSellSelectCell);
+    connectGuarded(Button1, &QPushButton::clicked, this, messages, &TopTenWindow::Button1Click);
+    connectGuarded(SpeedButton1, &QToolButton::clicked, this, messages, &TopTenWindow::SpeedButton1Click);
+    connectGuarded(cbCondi, &QComboBox::currentIndexChanged, this, messages, &TopTenWindow::cbCondiChange);
+    connectGuarded(Timer1, &QTimer::timeout, this, messages, &TopTenWindow::Timer1Timer);
+    connectGuarded(sgBuy, &StringGrid::cellDoubleClicked, this, messages, &TopTenWindow::sgBuyDblClick);
+    connectGuarded(sgSell, &StringGrid::cellDoubleClicked, this, messages, &TopTenWindow::sgSellDblClick);
+    connectGuarded(sgBuy, &StringGrid::cellSelected, this, messages, &TopTenWindow::sgBuySelectCell);
+    connectGuarded(sgSell, &StringGrid::cellSelected, this, messages, &TopTenWindow::sgSellSelectCell);
 
     showWidthIcon();
     move(10, 10);
     Timer1->start();
 }
 
-void TfrmTopReal::Button1Click() {
+void TopTenWindow::Button1Click() {
     gAutoSer = true;
     pgRCnt = 0;
 }
 
-void TfrmTopReal::cbCondiChange() {
+void TopTenWindow::cbCondiChange() {
     m_lists.clearLists();
     sgBuy->refresh();
     sgSell->refresh();
 }
 
-void TfrmTopReal::Timer1Timer() {
+void TopTenWindow::Timer1Timer() {
     if (!gAutoSer || m_main.pgMCnt == pgRCnt)
         return;
     // A table without stock rows is tried again at the next tick.
@@ -175,39 +175,39 @@ void TfrmTopReal::Timer1Timer() {
         QApplication::alert(this);
 }
 
-void TfrmTopReal::sgBuySelectCell(int, int ARow) {
+void TopTenWindow::sgBuySelectCell(int, int ARow) {
     gBuyRow = ARow;
 }
 
-void TfrmTopReal::sgSellSelectCell(int, int ARow) {
+void TopTenWindow::sgSellSelectCell(int, int ARow) {
     gSellRow = ARow;
 }
 
-void TfrmTopReal::openStockOfRow(const TextGrid& list, int row) {
+void TopTenWindow::openStockOfRow(const TextGrid& list, int row) {
     const QString code = list.cell(0, row);
     if (row < 1 || code.isEmpty())
         return;
     m_main.openStockWindow(code);
 }
 
-void TfrmTopReal::sgBuyDblClick() {
+void TopTenWindow::sgBuyDblClick() {
     openStockOfRow(m_lists.buy(), gBuyRow);
 }
 
-void TfrmTopReal::sgSellDblClick() {
+void TopTenWindow::sgSellDblClick() {
     openStockOfRow(m_lists.sell(), gSellRow);
 }
 
-void TfrmTopReal::SpeedButton1Click() {
+void TopTenWindow::SpeedButton1Click() {
     setFixedSize(width() == kNarrowWidth ? kWideWidth : kNarrowWidth, kHeight);
     showWidthIcon();
 }
 
-void TfrmTopReal::showWidthIcon() {
+void TopTenWindow::showWidthIcon() {
     SpeedButton1->setIcon(widthSwitchIcon(width() == kNarrowWidth));
 }
 
-void TfrmTopReal::closeEvent(QCloseEvent* event) {
+void TopTenWindow::closeEvent(QCloseEvent* event) {
     Timer1->stop();
     event->accept();
 }

@@ -17,10 +17,10 @@ class CustomerDb;
 class DeviceKey;
 
 // Sign-up with a phone number proven by an SMS code.
-class TfrmAddCus : public QWidget {
+class SignUpWindow : public QWidget {
     Q_OBJECT
 public:
-    TfrmAddCus(AppContext& context, CustomerDb& db, const DeviceKey& deviceKey, QWidget* parent = nullptr);
+    SignUpWindow(AppContext& context, CustomerDb& db, const DeviceKey& deviceKey, QWidget* parent = nullptr);
 
     void FormCreate();
     void Button5Click();

@@ -1,4 +1,4 @@
-#include "members/uSearch.h"
+#include "members/AccountLookupWindow.h"
 
 #include "common/Guard.h"
 #include "common/WindowStyle.h"
@@ -20,16 +20,16 @@ constexpr int kFieldX = 110;
 
 } // namespace
 
-TfrmSearch::TfrmSearch(AppContext& context, CustomerDb& db, QWidget* parent)
+AccountLookupWindow::AccountLookupWindow(AppContext& context, CustomerDb& db, QWidget* parent)
     : QWidget(parent)
     , m_ctx(context)
     , m_db(db) {
     setWindowTitle(QStringLiteral("ID,Password 찾기"));
 
     addTitle(this, QStringLiteral("아이디 찾기"), kLeft, 20);
-    edMP = addField(this, QStringLiteral("전화번호"), kLeft, 72, kFieldX, 180, 11, AllowOnlyDigits);
+    edMP = addField(this, QStringLiteral("전화번호"), kLeft, 72, kFieldX, 180, 11, allowOnlyDigits);
     edMP->setPlaceholderText(QStringLiteral("01012345678"));
-    edMail = addField(this, QStringLiteral("EMail"), kLeft, 106, kFieldX, 260, 40, BlockKoreanInput);
+    edMail = addField(this, QStringLiteral("EMail"), kLeft, 106, kFieldX, 260, 40, blockKoreanInput);
     edMail->setPlaceholderText(QStringLiteral("member@naver.com"));
     addNote(this, QStringLiteral("전화 번호 , EMail 둘중 하나만 입력하시면 됩니다."), kLeft, 140);
     Button1 = new QPushButton(QStringLiteral("ID 찾기"), this);
@@ -39,8 +39,8 @@ TfrmSearch::TfrmSearch(AppContext& context, CustomerDb& db, QWidget* parent)
     lbSerID->setGeometry(kLeft, 214, 370, 40);
 
     addTitle(this, QStringLiteral("임시비밀번호받기"), kLeft, 300);
-    edUpID = addField(this, QStringLiteral("ID"), kLeft, 352, kFieldX, 180, 10, AllowOnlyEnglishAndNumbers);
-    edUpMP = addField(this, QStringLiteral("전화번호"), kLeft, 386, kFieldX, 180, 11, AllowOnlyDigits);
+    edUpID = addField(this, QStringLiteral("ID"), kLeft, 352, kFieldX, 180, 10, allowOnlyEnglishAndNumbers);
+    edUpMP = addField(this, QStringLiteral("전화번호"), kLeft, 386, kFieldX, 180, 11, allowOnlyDigits);
     edUpMP->setPlaceholderText(QStringLiteral("01012345678"));
     addNote(this, QStringLiteral("ID,전화 번호 필수입니다."), kLeft, 420);
     Button2 = new QPushButton(QStringLiteral("비밀번호 받기"), this);
@@ -55,28 +55,28 @@ TfrmSearch::TfrmSearch(AppContext& context, CustomerDb& db, QWidget* parent)
 
     makeFixedWindow(this, 422, 540);
 
-    connectGuarded(Button1, &QPushButton::clicked, this, m_ctx.messages, &TfrmSearch::Button1Click);
-    connectGuarded(Button2, &QPushButton::clicked, this, m_ctx.messages, &TfrmSearch::Button2Click);
+    connectGuarded(Button1, &QPushButton::clicked, this, m_ctx.messages, &AccountLookupWindow::Button1Click);
+    connectGuarded(Button2, &QPushButton::clicked, this, m_ctx.messages, &AccountLookupWindow::Button2Click);
 }
 
-void TfrmSearch::Button1Click() {
-    const QString id = GetUserIDByPhoneOrMailAddr(m_db, edMP->text(), edMail->text());
+void AccountLookupWindow::Button1Click() {
+    const QString id = findUserId(m_db, edMP->text(), edMail->text());
     if (id.trimmed().isEmpty())
         lbSerID->setText(QStringLiteral("전화번호나 메일주소를 정확히 입력해 주세요."));
     else
         lbSerID->setText(QStringLiteral("당신의 ID는 '") + id + QStringLiteral("'입니다."));
 }
 
-void TfrmSearch::Button2Click() {
+void AccountLookupWindow::Button2Click() {
     UpdatePasswordAndNotify(edUpID->text(), edUpMP->text());
 }
 
-void TfrmSearch::UpdatePasswordAndNotify(const QString& UserID, const QString& Phone) {
+void AccountLookupWindow::UpdatePasswordAndNotify(const QString& UserID, const QString& Phone) {
     TemporaryPasswordOutcome outcome;
     {
         WindowBusy busy(this);
         outcome = issueTemporaryPassword(m_db, UserID, Phone, [&](const QString& password) {
-            SendSMS(m_ctx.config.sms, m_ctx.clock, edUpMP->text(), password,
+            sendSms(m_ctx.config.sms, m_ctx.clock, edUpMP->text(), password,
                     QStringLiteral("Your password is "));
         });
     }

@@ -24,22 +24,22 @@ namespace vantorel {
 class AutoRunGate;
 class DayIndex;
 class StringGrid;
-class TfrmOneSel;
-class TfrmReceive;
-class TfrmTopReal;
+class StockWindow;
+class TransferWindow;
+class TopTenWindow;
 
 // The window the member works in after signing in: a buy and a sell snapshot
 // side by side, their comparison stock by stock, and an auto mode that follows
 // each new minute. Closing it clears the data folder and ends the program.
-class TfrmMain : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmMain(AppContext& context, QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The transfer window that Set and the single-stock windows ask for
     // missing files; the day index reads each file it stores.
-    void attachReceiver(TfrmReceive* receive);
+    void attachReceiver(TransferWindow* receive);
     // What the day's snapshot files say of each stock, for the live windows.
     DayIndex& dayIndex() { return *m_dayIndex; }
 
@@ -64,9 +64,9 @@ public:
     int rgBSIndex() const;
     // A new single-stock window, shown, with the code in its field (the member
     // starts the query there).
-    TfrmOneSel* openStockWindow(const QString& code);
+    StockWindow* openStockWindow(const QString& code);
     // A new top-10 window, shown.
-    TfrmTopReal* openTopTenWindow();
+    TopTenWindow* openTopTenWindow();
     // The single-stock and top-10 windows still open, oldest first. Closing one
     // frees it.
     QList<QWidget*> liveWindows() const;
@@ -111,7 +111,7 @@ private:
     void openLiveWindow(QWidget* window);
 
     AppContext& m_ctx;
-    TfrmReceive* m_receive = nullptr;
+    TransferWindow* m_receive = nullptr;
     TextGrid m_buy{4, 1};
     TextGrid m_sell{4, 1};
     TextGrid m_total{5, 1};

@@ -1,7 +1,7 @@
-#include "app/Credentials.h"
+#include "members/AccountLookupWindow.h"
+#include "memberdb/Credentials.h"
 #include "members/MemberWindowFixture.h"
-#include "members/uPwdChange.h"
-#include "members/uSearch.h"
+#include "members/PasswordChangeWindow.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedServer.h"
 #include "support/Typing.h"
@@ -24,13 +24,13 @@ const QString kNoAccount =
 
 class SearchWindow : public test::MemberWindowTest {
 protected:
-    std::unique_ptr<TfrmSearch> openWindow() {
-        auto w = std::make_unique<TfrmSearch>(*m_context, m_db);
+    std::unique_ptr<AccountLookupWindow> openWindow() {
+        auto w = std::make_unique<AccountLookupWindow>(*m_context, m_db);
         w->show();
         return w;
     }
 
-    void requestPassword(TfrmSearch& w, const QString& id, const QString& phone) {
+    void requestPassword(AccountLookupWindow& w, const QString& id, const QString& phone) {
         w.edUpID->clear();
         w.edUpMP->clear();
         typeText(w.edUpID, id);
@@ -193,7 +193,7 @@ TEST_F(SearchWindow, WhatOtherWindowsStoreWhileTheSmsWaitsIsKept) {
     m_context->config.sms.url = QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(silent.port());
     m_context->config.sms.timeLimitMs = 600;
     auto w = openWindow();
-    TfrmPWDChange other(*m_context, m_db);
+    PasswordChangeWindow other(*m_context, m_db);
     other.show();
     bool changedMeanwhile = false;
     QTimer::singleShot(200, [&] {
@@ -221,7 +221,7 @@ TEST_F(SearchWindow, ChangingTheSameAccountWhileTheSmsWaitsIsRefusedBriefly) {
     // SMS still waits, with the window thread free again.
     m_context->config.sms.timeLimitMs = 6000;
     auto w = openWindow();
-    TfrmPWDChange other(*m_context, m_db);
+    PasswordChangeWindow other(*m_context, m_db);
     other.show();
     QStringList shownWhileWaiting;
     QTimer::singleShot(200, [&] {

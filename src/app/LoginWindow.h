@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/CustomerDb.h"
 #include "common/AppContext.h"
 #include "common/UrlOpener.h"
+#include "memberdb/CustomerDb.h"
 
 #include <QMainWindow>
 
@@ -16,18 +16,18 @@ class QPushButton;
 
 namespace vantorel {
 
-class TfrmFileManager;
-class TfrmMain;
-class TfrmReceive;
+class SchedulerWindow;
+class MainWindow;
+class TransferWindow;
 
 // The application's main window for the whole run: signs the member in, owns the
 // database connection, and opens the member-service windows from its menu.
-class TfrmLogin : public QMainWindow {
+class LoginWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The opener shows the site's notices in the member's browser.
-    TfrmLogin(AppContext& context, UrlOpener& urlOpener, QWidget* parent = nullptr);
-    ~TfrmLogin() override;
+    LoginWindow(AppContext& context, UrlOpener& urlOpener, QWidget* parent = nullptr);
+    ~LoginWindow() override;
 
     void FormCreate();
     void FormShow();
@@ -42,9 +42,9 @@ public:
     void N6Click();
 
     CustomerDb& database() { return m_db; }
-    TfrmMain* frmMain() const { return m_frmMain.get(); }
-    TfrmReceive* frmReceive() const { return m_frmReceive.get(); }
-    TfrmFileManager* frmFileManager() const { return m_frmFileManager.get(); }
+    MainWindow* mainWindow() const { return m_mainWindow.get(); }
+    TransferWindow* transferWindow() const { return m_transferWindow.get(); }
+    SchedulerWindow* schedulerWindow() const { return m_schedulerWindow.get(); }
     // The member-service and manual windows opened so far, oldest first.
     const std::vector<std::unique_ptr<QWidget>>& serviceWindows() const { return m_serviceWindows; }
 
@@ -69,9 +69,9 @@ private:
     CustomerDb m_db;
     // Declared so that they are destroyed in the reverse order of need: the
     // scheduler and the main window both use the transfer window.
-    std::unique_ptr<TfrmReceive> m_frmReceive;
-    std::unique_ptr<TfrmMain> m_frmMain;
-    std::unique_ptr<TfrmFileManager> m_frmFileManager;
+    std::unique_ptr<TransferWindow> m_transferWindow;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<SchedulerWindow> m_schedulerWindow;
     std::vector<std::unique_ptr<QWidget>> m_serviceWindows;
 };
 

@@ -12,10 +12,10 @@ namespace vantorel {
 class CustomerDb;
 
 // Replaces a member's password.
-class TfrmPWDChange : public QWidget {
+class PasswordChangeWindow : public QWidget {
     Q_OBJECT
 public:
-    TfrmPWDChange(AppContext& context, CustomerDb& db, QWidget* parent = nullptr);
+    PasswordChangeWindow(AppContext& context, CustomerDb& db, QWidget* parent = nullptr);
 
     void Button1Click();
 

@@ -13,10 +13,10 @@ namespace vantorel {
 class CustomerDb;
 
 // Lookup of a forgotten ID, and the once-a-day temporary password.
-class TfrmSearch : public QWidget {
+class AccountLookupWindow : public QWidget {
     Q_OBJECT
 public:
-    TfrmSearch(AppContext& context, CustomerDb& db, QWidget* parent = nullptr);
+    AccountLookupWindow(AppContext& context, CustomerDb& db, QWidget* parent = nullptr);
 
     void Button1Click();
     void Button2Click();

@@ -1,7 +1,7 @@
-#include "app/Credentials.h"
+#include "memberdb/Credentials.h"
 
-#include "app/CustomerDb.h"
 #include "common/PasswordDigest.h"
+#include "memberdb/CustomerDb.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "live/uRealOneSel.h"
+#include "live/StockWindow.h"
 
 #include "common/Guard.h"
 #include "common/StringGrid.h"
@@ -6,7 +6,7 @@
 #include "live/DayIndex.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/SnapshotFiles.h"
-#include "snapshots/uClient.h"
+#include "snapshots/TransferWindow.h"
 
 #include <QChart>
 #include <QChartView>
@@ -43,7 +43,7 @@ QLineSeries* addSeries(QChart* chart, const QString& name, const QColor& colour)
 
 } // namespace
 
-TfrmOneSel::TfrmOneSel(AppContext& context, DayIndex& index, TfrmReceive* receive, QWidget* parent)
+StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* receive, QWidget* parent)
     : QWidget(parent)
     , m_ctx(context)
     , m_index(index)
@@ -97,21 +97,21 @@ TfrmOneSel::TfrmOneSel(AppContext& context, DayIndex& index, TfrmReceive* receiv
     Timer2->setInterval(100);
 
     Messages& messages = m_ctx.messages;
-    connectGuarded(Button2, &QPushButton::clicked, this, messages, &TfrmOneSel::Button2Click);
-    connectGuarded(btChart, &QPushButton::clicked, this, messages, &TfrmOneSel::btChartClick);
-    connectGuarded(Timer2, &QTimer::timeout, this, messages, &TfrmOneSel::Timer2Timer);
+    connectGuarded(Button2, &QPushButton::clicked, this, messages, &StockWindow::Button2Click);
+    connectGuarded(btChart, &QPushButton::clicked, this, messages, &StockWindow::btChartClick);
+    connectGuarded(Timer2, &QTimer::timeout, this, messages, &StockWindow::Timer2Timer);
 
-    ClearSlotGrid();
+    clearRows();
     Timer2->start();
 }
 
-TfrmOneSel::~TfrmOneSel() {
+StockWindow::~StockWindow() {
     // Hiding the window makes its grid read the slot table one last time: do it
     // while the table still exists, not in QWidget's destructor after it is gone.
     hide();
 }
 
-bool TfrmOneSel::eventFilter(QObject* watched, QEvent* event) {
+bool StockWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edCode && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         return edCodeKeyPress(key->key(), key->text());
@@ -119,7 +119,7 @@ bool TfrmOneSel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool TfrmOneSel::edCodeKeyPress(int key, const QString& text) {
+bool StockWindow::edCodeKeyPress(int key, const QString& text) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         guarded(m_ctx.messages, [this] { Button2Click(); });
         return true;
@@ -133,13 +133,13 @@ bool TfrmOneSel::edCodeKeyPress(int key, const QString& text) {
     return false;
 }
 
-bool TfrmOneSel::bothPresent(const QString& stem) const {
+bool StockWindow::bothPresent(const QString& stem) const {
     const QDir data(m_ctx.folder.dataFolder());
     return QFileInfo::exists(data.filePath(buyFileName(stem))) &&
            QFileInfo::exists(data.filePath(sellFileName(stem)));
 }
 
-void TfrmOneSel::btDateSetClick() {
+void StockWindow::btDateSetClick() {
     mmDate = backlogStems(m_ctx.clock.now());
     if (!m_receive)
         return;
@@ -148,18 +148,17 @@ void TfrmOneSel::btDateSetClick() {
         for (const QString& name : {buyFileName(stem), sellFileName(stem)}) {
             if (QFileInfo::exists(data.filePath(name)))
                 continue;
-            m_receive->edFileName->setText(name);
-            m_receive->btReqClick();
+            m_receive->requestFile(name);
         }
     }
 }
 
-void TfrmOneSel::Button2Click() {
+void StockWindow::Button2Click() {
     const QString code = edCode->text();
     if (code.size() != 6)
         return;
     btDateSetClick();
-    ClearSlotGrid();
+    clearRows();
     // The live refresh goes on below the last minute the query shows.
     gOne = 0;
     yTime.clear();
@@ -175,12 +174,12 @@ void TfrmOneSel::Button2Click() {
     });
 }
 
-void TfrmOneSel::ClearSlotGrid() {
-    m_day.ClearSlotGrid();
+void StockWindow::clearRows() {
+    m_day.clearRows();
     showRows();
 }
 
-void TfrmOneSel::Timer2Timer() {
+void StockWindow::Timer2Timer() {
     if (gOne != 1)
         return;
     const QDateTime now = m_ctx.clock.now();
@@ -212,7 +211,7 @@ void TfrmOneSel::Timer2Timer() {
     showRows();
 }
 
-void TfrmOneSel::showRows() {
+void StockWindow::showRows() {
     lbHanName->setText(m_day.name());
     sgRealSel->setUpdatesEnabled(false);
     sgRealSel->refresh();
@@ -223,7 +222,7 @@ void TfrmOneSel::showRows() {
     refreshChart();
 }
 
-void TfrmOneSel::refreshChart() {
+void StockWindow::refreshChart() {
     QList<QPointF> buy;
     QList<QPointF> sell;
     QList<QPointF> difference;
@@ -262,7 +261,7 @@ void TfrmOneSel::refreshChart() {
     }
 }
 
-void TfrmOneSel::btChartClick() {
+void StockWindow::btChartClick() {
     const bool show = btChart->isChecked();
     chartView->setVisible(show);
     setFixedSize(show ? kWidth + kChartWidth : kWidth, kHeight);

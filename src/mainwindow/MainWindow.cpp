@@ -1,4 +1,4 @@
-#include "comparison/Unit1.h"
+#include "mainwindow/MainWindow.h"
 
 #include "common/Guard.h"
 #include "common/StringGrid.h"
@@ -8,10 +8,10 @@
 #include "comparison/GridLoader.h"
 #include "comparison/GridRoutines.h"
 #include "live/DayIndex.h"
-#include "live/uRealOneSel.h"
-#include "live/uTopReal.h"
+#include "live/StockWindow.h"
+#include "live/TopTenWindow.h"
 #include "snapshots/SnapshotFiles.h"
-#include "snapshots/uClient.h"
+#include "snapshots/TransferWindow.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -79,7 +79,7 @@ bool isValidFileName(const QString& name) {
 
 } // namespace
 
-TfrmMain::TfrmMain(AppContext& context, QWidget* parent)
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_ctx(context)
     , m_auto(std::make_shared<AutoRunGate>())
@@ -144,21 +144,21 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent)
     Timer8->setInterval(100);
 
     Messages& messages = m_ctx.messages;
-    connectGuarded(Button17, &QPushButton::clicked, this, messages, &TfrmMain::Button17Click);
-    connectGuarded(Button23, &QPushButton::clicked, this, messages, &TfrmMain::Button23Click);
-    connectGuarded(Button5, &QPushButton::clicked, this, messages, &TfrmMain::Button5Click);
-    connectGuarded(Button13, &QPushButton::clicked, this, messages, &TfrmMain::Button13Click);
-    connectGuarded(Button19, &QPushButton::clicked, this, messages, &TfrmMain::Button19Click);
-    connectGuarded(Button25, &QPushButton::clicked, this, messages, &TfrmMain::Button25Click);
-    connectGuarded(Button24, &QPushButton::clicked, this, messages, &TfrmMain::Button24Click);
-    connectGuarded(Button26, &QPushButton::clicked, this, messages, &TfrmMain::Button26Click);
-    connectGuarded(Timer8, &QTimer::timeout, this, messages, &TfrmMain::Timer8Timer);
+    connectGuarded(Button17, &QPushButton::clicked, this, messages, &MainWindow::Button17Click);
+    connectGuarded(Button23, &QPushButton::clicked, this, messages, &MainWindow::Button23Click);
+    connectGuarded(Button5, &QPushButton::clicked, this, messages, &MainWindow::Button5Click);
+    connectGuarded(Button13, &QPushButton::clicked, this, messages, &MainWindow::Button13Click);
+    connectGuarded(Button19, &QPushButton::clicked, this, messages, &MainWindow::Button19Click);
+    connectGuarded(Button25, &QPushButton::clicked, this, messages, &MainWindow::Button25Click);
+    connectGuarded(Button24, &QPushButton::clicked, this, messages, &MainWindow::Button24Click);
+    connectGuarded(Button26, &QPushButton::clicked, this, messages, &MainWindow::Button26Click);
+    connectGuarded(Timer8, &QTimer::timeout, this, messages, &MainWindow::Timer8Timer);
     connectGuarded(sgTotalTarget, &StringGrid::cellDoubleClicked, this, messages,
-                   &TfrmMain::sgTotalTargetDblClick);
-    connectGuarded(sgcp2, &StringGrid::cellSelected, this, messages, &TfrmMain::sgcp2SelectCell);
-    connectGuarded(sgcpM2, &StringGrid::cellSelected, this, messages, &TfrmMain::sgcpM2SelectCell);
+                   &MainWindow::sgTotalTargetDblClick);
+    connectGuarded(sgcp2, &StringGrid::cellSelected, this, messages, &MainWindow::sgcp2SelectCell);
+    connectGuarded(sgcpM2, &StringGrid::cellSelected, this, messages, &MainWindow::sgcpM2SelectCell);
     connectGuarded(sgTotalTarget, &StringGrid::cellSelected, this, messages,
-                   &TfrmMain::sgTotalTargetSelectCell);
+                   &MainWindow::sgTotalTargetSelectCell);
     // The chosen stock shows at once, not only at the next repaint.
     connect(edStockCode, &QLineEdit::textChanged, this, [this] { repaintGrids(); });
     connect(btnSearch, &QPushButton::clicked, this, [this] { repaintGrids(); });
@@ -178,7 +178,7 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent)
     Timer8->start();
 }
 
-void TfrmMain::attachReceiver(TfrmReceive* receive) {
+void MainWindow::attachReceiver(TransferWindow* receive) {
     m_receive = receive;
     connect(&receive->engine(), &TransferEngine::replyHandled, m_dayIndex.get(),
             [this](const TransferReply& reply) {
@@ -187,7 +187,7 @@ void TfrmMain::attachReceiver(TfrmReceive* receive) {
             });
 }
 
-TfrmMain::~TfrmMain() {
+MainWindow::~MainWindow() {
     // A pool task may be handing a run over: let it through (it does nothing
     // now) rather than wait for it while it waits for us.
     m_auto->close();
@@ -197,7 +197,7 @@ TfrmMain::~TfrmMain() {
     qDeleteAll(liveWindows());
 }
 
-void TfrmMain::FormCreate() {
+void MainWindow::FormCreate() {
     const QDateTime nine(m_ctx.clock.now().date(), QTime(9, 0));
     for (QDateTimeEdit* picker : {DateTimePicker2, DateTimePicker4}) {
         picker->setDisplayFormat(kPickerFormat);
@@ -210,15 +210,15 @@ void TfrmMain::FormCreate() {
     pgMCnt = 0;
 }
 
-int TfrmMain::rgRealIndex() const {
+int MainWindow::rgRealIndex() const {
     return m_realGroup->checkedId();
 }
 
-int TfrmMain::rgBSIndex() const {
+int MainWindow::rgBSIndex() const {
     return m_bsGroup->checkedId();
 }
 
-void TfrmMain::setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side) {
+void MainWindow::setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side) {
     const QString stem = slotStem(picker->dateTime());
     const QString name = side == QLatin1Char('B') ? buyFileName(stem) : sellFileName(stem);
     nameField->setText(name);
@@ -226,12 +226,11 @@ void TfrmMain::setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side) 
         return;
     if (!m_receive)
         return;
-    m_receive->edFileName->setText(name);
-    m_receive->btReqClick();
+    m_receive->requestFile(name);
 }
 
-void TfrmMain::loadSide(QLineEdit* nameField, StringGrid* grid) {
-    GridReset4(grid->grid());
+void MainWindow::loadSide(QLineEdit* nameField, StringGrid* grid) {
+    resetGrid(grid->grid(), 4);
     grid->refresh();
     const QString name = nameField->text();
     if (!isValidFileName(name)) {
@@ -244,69 +243,69 @@ void TfrmMain::loadSide(QLineEdit* nameField, StringGrid* grid) {
         Memo1 << QStringLiteral("파일이 존재하지 않습니다: ") + path;
         return;
     }
-    if (LoadDatFile(path, Memo1)) {
-        LoadStringGridFromMemo(grid->grid(), Memo1);
+    if (decodeSnapshot(path, Memo1)) {
+        loadGridFromLines(grid->grid(), Memo1);
         grid->refresh();
     }
 }
 
-void TfrmMain::Button17Click() {
+void MainWindow::Button17Click() {
     setSide(DateTimePicker2, edcp2, QLatin1Char('B'));
 }
 
-void TfrmMain::Button23Click() {
+void MainWindow::Button23Click() {
     setSide(DateTimePicker4, edcpM2, QLatin1Char('S'));
 }
 
-void TfrmMain::Button5Click() {
+void MainWindow::Button5Click() {
     loadSide(edcp2, sgcp2);
 }
 
-void TfrmMain::Button13Click() {
+void MainWindow::Button13Click() {
     loadSide(edcpM2, sgcpM2);
 }
 
-void TfrmMain::Button19Click() {
-    GridReset(m_total);
+void MainWindow::Button19Click() {
+    resetGrid(m_total, 2);
     // Shown cut to two columns, the table's other three come back 64 px wide.
     sgTotalTarget->refresh();
-    CompareStringGrids(m_buy, m_sell, m_total);
-    SortHH(m_total, 4);
+    compareSnapshots(m_buy, m_sell, m_total);
+    sortRowsDescending(m_total, 4);
     sgTotalTarget->refresh();
     sgTotalTarget->scrollToTopRow(rgBSIndex() == 1 ? sellEndTopRow(m_total.rowCount()) : 0);
     ++pgMCnt;
 }
 
-void TfrmMain::Button25Click() {
-    GridReset4(m_buy);
-    GridReset4(m_sell);
-    GridReset5(m_total);
+void MainWindow::Button25Click() {
+    resetGrid(m_buy, 4);
+    resetGrid(m_sell, 4);
+    resetGrid(m_total, 5);
     sgcp2->refresh();
     sgcpM2->refresh();
     sgTotalTarget->refresh();
 }
 
-void TfrmMain::openLiveWindow(QWidget* window) {
+void MainWindow::openLiveWindow(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     m_liveWindows.append(window);
 }
 
-TfrmOneSel* TfrmMain::openStockWindow(const QString& code) {
-    auto* window = new TfrmOneSel(m_ctx, *m_dayIndex, m_receive);
+StockWindow* MainWindow::openStockWindow(const QString& code) {
+    auto* window = new StockWindow(m_ctx, *m_dayIndex, m_receive);
     if (!code.isEmpty())
         window->edCode->setText(code);
     openLiveWindow(window);
     return window;
 }
 
-TfrmTopReal* TfrmMain::openTopTenWindow() {
-    auto* window = new TfrmTopReal(m_ctx, *this);
+TopTenWindow* MainWindow::openTopTenWindow() {
+    auto* window = new TopTenWindow(m_ctx, *this);
     openLiveWindow(window);
     return window;
 }
 
-QList<QWidget*> TfrmMain::liveWindows() const {
+QList<QWidget*> MainWindow::liveWindows() const {
     QList<QWidget*> open;
     for (const QPointer<QWidget>& w : m_liveWindows) {
         if (w)
@@ -315,44 +314,44 @@ QList<QWidget*> TfrmMain::liveWindows() const {
     return open;
 }
 
-void TfrmMain::Button24Click() {
+void MainWindow::Button24Click() {
     openStockWindow({});
 }
 
-void TfrmMain::Button26Click() {
+void MainWindow::Button26Click() {
     openTopTenWindow();
 }
 
-void TfrmMain::sgcp2SelectCell(int ACol, int ARow) {
+void MainWindow::sgcp2SelectCell(int ACol, int ARow) {
     if (ARow == 0) {
-        SortHH(m_buy, ACol);
+        sortRowsDescending(m_buy, ACol);
         sgcp2->refresh();
     }
 }
 
-void TfrmMain::sgcpM2SelectCell(int ACol, int ARow) {
+void MainWindow::sgcpM2SelectCell(int ACol, int ARow) {
     if (ARow == 0) {
-        SortHH(m_sell, ACol);
+        sortRowsDescending(m_sell, ACol);
         sgcpM2->refresh();
     }
 }
 
-void TfrmMain::sgTotalTargetSelectCell(int ACol, int ARow) {
+void MainWindow::sgTotalTargetSelectCell(int ACol, int ARow) {
     gReaultRow = ARow;
     if (ARow == 0) {
-        SortHH(m_total, ACol);
+        sortRowsDescending(m_total, ACol);
         sgTotalTarget->refresh();
     }
 }
 
-void TfrmMain::sgTotalTargetDblClick() {
+void MainWindow::sgTotalTargetDblClick() {
     const QString code = m_total.cell(0, gReaultRow);
     if (code.isEmpty())
         return;
     openStockWindow(code);
 }
 
-void TfrmMain::Timer8Timer() {
+void MainWindow::Timer8Timer() {
     if (rgRealIndex() != 1)
         return;
     const std::shared_ptr<AutoRunGate> gate = m_auto;
@@ -381,7 +380,7 @@ void TfrmMain::Timer8Timer() {
     });
 }
 
-void TfrmMain::autoRun(const QDateTime& minute) {
+void MainWindow::autoRun(const QDateTime& minute) {
     // The minute the task found both files for, not a fresh reading of the
     // clock that may already be in the next minute.
     DateTimePicker2->setDateTime(minute);
@@ -394,20 +393,20 @@ void TfrmMain::autoRun(const QDateTime& minute) {
     ++pgMCnt;
 }
 
-void TfrmMain::repaintGrids() {
+void MainWindow::repaintGrids() {
     sgcp2->viewport()->update();
     sgcpM2->viewport()->update();
     sgTotalTarget->viewport()->update();
 }
 
-void TfrmMain::FormClose() {
-    LoadFilesIntoMemo(m_ctx.folder.dataFolder(), mmFile);
+void MainWindow::FormClose() {
+    listFolderFiles(m_ctx.folder.dataFolder(), mmFile);
     for (const QString& path : std::as_const(mmFile))
         QFile::remove(path);
     QCoreApplication::quit();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
 }

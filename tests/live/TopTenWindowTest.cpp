@@ -1,8 +1,8 @@
+#include "live/TopTenWindow.h"
 #include "Envelope.h"
 #include "common/StringGrid.h"
-#include "comparison/Unit1.h"
-#include "live/uRealOneSel.h"
-#include "live/uTopReal.h"
+#include "live/StockWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
@@ -52,13 +52,13 @@ protected:
         m_context = std::make_unique<AppContext>(
             AppContext{m_messages, m_clock, ProgramFolder(m_dir.path()), Config{}});
         ASSERT_TRUE(QDir().mkpath(m_context->folder.dataFolder()));
-        m_main = std::make_unique<TfrmMain>(*m_context);
+        m_main = std::make_unique<MainWindow>(*m_context);
         m_main->show();
         QTest::keyClicks(m_main->edcp2, QStringLiteral("B.dat"));
         QTest::keyClicks(m_main->edcpM2, QStringLiteral("S.dat"));
         QTest::mouseClick(m_main->Button26, Qt::LeftButton);
         ASSERT_EQ(m_main->liveWindows().size(), 1);
-        m_top = dynamic_cast<TfrmTopReal*>(m_main->liveWindows()[0]);
+        m_top = dynamic_cast<TopTenWindow*>(m_main->liveWindows()[0]);
         ASSERT_NE(m_top, nullptr);
     }
 
@@ -88,10 +88,10 @@ protected:
     static QPoint cellCentre(StringGrid* grid, int column, int row) {
         return grid->visualRect(grid->model()->index(row, column)).center();
     }
-    QList<TfrmOneSel*> stockWindows() const {
-        QList<TfrmOneSel*> windows;
+    QList<StockWindow*> stockWindows() const {
+        QList<StockWindow*> windows;
         for (QWidget* w : m_main->liveWindows()) {
-            if (auto* one = dynamic_cast<TfrmOneSel*>(w))
+            if (auto* one = dynamic_cast<StockWindow*>(w))
                 windows << one;
         }
         return windows;
@@ -101,8 +101,8 @@ protected:
     test::RecordingMessages m_messages;
     test::SettableClock m_clock;
     std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<TfrmMain> m_main;
-    TfrmTopReal* m_top = nullptr;
+    std::unique_ptr<MainWindow> m_main;
+    TopTenWindow* m_top = nullptr;
 };
 
 TEST_F(TopRealWindow, OpensAtTenTenWithItsControlsAndNothingToShow) {
@@ -261,7 +261,7 @@ TEST_F(TopRealWindow, TheWidthButtonHidesAndShowsTheChangeLines) {
 
 TEST_F(TopRealWindow, ClosingFreesTheWindowAndEndsItsRefresh) {
     query();
-    QPointer<TfrmTopReal> top = m_top;
+    QPointer<TopTenWindow> top = m_top;
     top->close();
     ASSERT_TRUE(waitUntil([&] { return top.isNull(); }));
     EXPECT_TRUE(m_main->liveWindows().isEmpty());

@@ -1,4 +1,4 @@
-#include "app/CustomerDb.h"
+#include "memberdb/CustomerDb.h"
 #include "common/Error.h"
 #include "support/MemberDb.h"
 

@@ -1,19 +1,19 @@
-#include "app/uLogin.h"
+#include "app/LoginWindow.h"
 
-#include "app/Credentials.h"
 #include "common/FilteredInput.h"
 #include "common/Guard.h"
 #include "common/ProfileIni.h"
 #include "common/WindowStyle.h"
-#include "comparison/Unit1.h"
+#include "help/ManualWindow.h"
 #include "help/NoticeCheck.h"
-#include "help/uManual.h"
+#include "mainwindow/MainWindow.h"
+#include "memberdb/Credentials.h"
+#include "members/AccountLookupWindow.h"
 #include "members/DeviceKey.h"
-#include "members/uAddCus.h"
-#include "members/uPwdChange.h"
-#include "members/uSearch.h"
-#include "snapshots/uClient.h"
-#include "snapshots/uFileManager.h"
+#include "members/PasswordChangeWindow.h"
+#include "members/SignUpWindow.h"
+#include "snapshots/SchedulerWindow.h"
+#include "snapshots/TransferWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,7 +34,7 @@ const QString kUserIdKey = QStringLiteral("UserID");
 
 } // namespace
 
-TfrmLogin::TfrmLogin(AppContext& context, UrlOpener& urlOpener, QWidget* parent)
+LoginWindow::LoginWindow(AppContext& context, UrlOpener& urlOpener, QWidget* parent)
     : QMainWindow(parent)
     , m_ctx(context)
     , m_urlOpener(urlOpener) {
@@ -46,7 +46,7 @@ TfrmLogin::TfrmLogin(AppContext& context, UrlOpener& urlOpener, QWidget* parent)
     edID = new QLineEdit(client);
     edID->setGeometry(92, 26, 124, 25);
     edID->setMaxLength(10);
-    installKeyFilter(edID, AllowOnlyLatin1);
+    installKeyFilter(edID, allowOnlyLatin1);
 
     auto* lbPWD = new QLabel(QStringLiteral("PassWord"), client);
     lbPWD->setGeometry(24, 64, 66, 21);
@@ -55,7 +55,7 @@ TfrmLogin::TfrmLogin(AppContext& context, UrlOpener& urlOpener, QWidget* parent)
     edPWD->setMaxLength(6);
     edPWD->setEchoMode(QLineEdit::Password);
     edPWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    installKeyFilter(edPWD, AllowOnlyLatin1);
+    installKeyFilter(edPWD, allowOnlyLatin1);
 
     ckbID = new QCheckBox(QStringLiteral("아이디 저장하기"), client);
     ckbID->setGeometry(92, 98, 140, 22);
@@ -80,26 +80,26 @@ TfrmLogin::TfrmLogin(AppContext& context, UrlOpener& urlOpener, QWidget* parent)
     makeFixedWindow(this, 240, 197 + menuBar()->sizeHint().height());
 
     Messages& messages = m_ctx.messages;
-    connectGuarded(Button1, &QPushButton::clicked, this, messages, &TfrmLogin::Button1Click);
-    connectGuarded(edPWD, &QLineEdit::returnPressed, this, messages, &TfrmLogin::Button1Click);
-    connectGuarded(N2, &QAction::triggered, this, messages, &TfrmLogin::N2Click);
-    connectGuarded(N3, &QAction::triggered, this, messages, &TfrmLogin::N3Click);
-    connectGuarded(N4, &QAction::triggered, this, messages, &TfrmLogin::N4Click);
-    connectGuarded(N6, &QAction::triggered, this, messages, &TfrmLogin::N6Click);
+    connectGuarded(Button1, &QPushButton::clicked, this, messages, &LoginWindow::Button1Click);
+    connectGuarded(edPWD, &QLineEdit::returnPressed, this, messages, &LoginWindow::Button1Click);
+    connectGuarded(N2, &QAction::triggered, this, messages, &LoginWindow::N2Click);
+    connectGuarded(N3, &QAction::triggered, this, messages, &LoginWindow::N3Click);
+    connectGuarded(N4, &QAction::triggered, this, messages, &LoginWindow::N4Click);
+    connectGuarded(N6, &QAction::triggered, this, messages, &LoginWindow::N6Click);
 
     guarded(messages, [this] { FormCreate(); });
 }
 
-TfrmLogin::~TfrmLogin() = default;
+LoginWindow::~LoginWindow() = default;
 
-void TfrmLogin::FormCreate() {
+void LoginWindow::FormCreate() {
     // The saved ID first, so that it is in place even when the connection fails.
     LoadIDFromIni();
     m_db.configure(m_ctx.config.databaseSettings);
     m_db.open();
 }
 
-void TfrmLogin::FormShow() {
+void LoginWindow::FormShow() {
     // The member waits for the site's answer before using the window, which keeps
     // painting meanwhile.
     const QPointer<QWidget> focused = focusWidget();
@@ -109,10 +109,10 @@ void TfrmLogin::FormShow() {
         if (focused)
             focused->setFocus();
     });
-    CheckAndOpenBrowser(m_ctx.config.site, m_urlOpener);
+    checkNoticeAndOpen(m_ctx.config.site, m_urlOpener);
 }
 
-void TfrmLogin::showEvent(QShowEvent* event) {
+void LoginWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // A restore from the taskbar is not a new showing. The check runs once the
     // window is on screen, so that it is seen while the site is asked.
@@ -127,12 +127,12 @@ void TfrmLogin::showEvent(QShowEvent* event) {
         Qt::QueuedConnection);
 }
 
-void TfrmLogin::closeEvent(QCloseEvent* event) {
+void LoginWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();
 }
 
-void TfrmLogin::LoadIDFromIni() {
+void LoginWindow::LoadIDFromIni() {
     const QString id = readProfileString(m_ctx.folder.settingsFile(), kSection, kUserIdKey, QString());
     if (id.isEmpty())
         return;
@@ -140,11 +140,11 @@ void TfrmLogin::LoadIDFromIni() {
     ckbID->setChecked(true);
 }
 
-void TfrmLogin::SaveIDToIni(const QString& UserID) {
+void LoginWindow::SaveIDToIni(const QString& UserID) {
     writeProfileString(m_ctx.folder.settingsFile(), kSection, kUserIdKey, UserID);
 }
 
-void TfrmLogin::DeleteIDFromIni() {
+void LoginWindow::DeleteIDFromIni() {
     // Forgetting the ID is no reason to keep the member from signing in: a file
     // that cannot be read or written is left as it is.
     try {
@@ -153,7 +153,7 @@ void TfrmLogin::DeleteIDFromIni() {
     }
 }
 
-void TfrmLogin::Button1Click() {
+void LoginWindow::Button1Click() {
     if (ckbID->isChecked())
         SaveIDToIni(edID->text());
     else
@@ -161,7 +161,7 @@ void TfrmLogin::Button1Click() {
     LoginCheck();
 }
 
-void TfrmLogin::LoginCheck() {
+void LoginWindow::LoginCheck() {
     LoginVerdict verdict;
     try {
         verdict = checkCredentials(m_db, edID->text(), edPWD->text());
@@ -183,19 +183,19 @@ void TfrmLogin::LoginCheck() {
 
     // Signing in again while the work windows exist (the login window is shown
     // again after a sign-up) brings the member back to them.
-    if (!m_frmMain) {
-        m_frmMain = std::make_unique<TfrmMain>(m_ctx);
-        m_frmReceive = std::make_unique<TfrmReceive>(m_ctx);
-        m_frmMain->attachReceiver(m_frmReceive.get());
-        m_frmFileManager = std::make_unique<TfrmFileManager>(m_ctx, *m_frmReceive);
+    if (!m_mainWindow) {
+        m_mainWindow = std::make_unique<MainWindow>(m_ctx);
+        m_transferWindow = std::make_unique<TransferWindow>(m_ctx);
+        m_mainWindow->attachReceiver(m_transferWindow.get());
+        m_schedulerWindow = std::make_unique<SchedulerWindow>(m_ctx, *m_transferWindow);
     }
-    m_frmMain->show();
+    m_mainWindow->show();
     hide();
-    m_frmReceive->hide();
-    m_frmFileManager->hide();
+    m_transferWindow->hide();
+    m_schedulerWindow->hide();
 }
 
-template <typename Window, typename... Args> Window* TfrmLogin::openServiceWindow(Args&&... args) {
+template <typename Window, typename... Args> Window* LoginWindow::openServiceWindow(Args&&... args) {
     auto window = std::make_unique<Window>(std::forward<Args>(args)...);
     Window* opened = window.get();
     window->show();
@@ -203,26 +203,26 @@ template <typename Window, typename... Args> Window* TfrmLogin::openServiceWindo
     return opened;
 }
 
-void TfrmLogin::N2Click() {
-    auto* signUp = openServiceWindow<TfrmAddCus>(m_ctx, m_db, networkDeviceKey());
-    connectGuarded(signUp, &TfrmAddCus::lookupRequested, this, m_ctx.messages, &TfrmLogin::N3Click);
-    connect(signUp, &TfrmAddCus::signedUp, this, [this] {
+void LoginWindow::N2Click() {
+    auto* signUp = openServiceWindow<SignUpWindow>(m_ctx, m_db, networkDeviceKey());
+    connectGuarded(signUp, &SignUpWindow::lookupRequested, this, m_ctx.messages, &LoginWindow::N3Click);
+    connect(signUp, &SignUpWindow::signedUp, this, [this] {
         show();
         raise();
         activateWindow();
     });
 }
 
-void TfrmLogin::N3Click() {
-    openServiceWindow<TfrmSearch>(m_ctx, m_db);
+void LoginWindow::N3Click() {
+    openServiceWindow<AccountLookupWindow>(m_ctx, m_db);
 }
 
-void TfrmLogin::N4Click() {
-    openServiceWindow<TfrmPWDChange>(m_ctx, m_db);
+void LoginWindow::N4Click() {
+    openServiceWindow<PasswordChangeWindow>(m_ctx, m_db);
 }
 
-void TfrmLogin::N6Click() {
-    openServiceWindow<TfrmManual>(m_ctx.folder);
+void LoginWindow::N6Click() {
+    openServiceWindow<ManualWindow>(m_ctx.folder);
 }
 
 } // namespace vantorel

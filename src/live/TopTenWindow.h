@@ -16,15 +16,15 @@ class QToolButton;
 namespace vantorel {
 
 class StringGrid;
-class TfrmMain;
+class MainWindow;
 
 // The ten strongest buy and sell balances of the main window's result.
-class TfrmTopReal : public QWidget {
+class TopTenWindow : public QWidget {
     Q_OBJECT
 public:
     // Follows the main window's result table and result counter; opens
     // single-stock windows through it.
-    TfrmTopReal(AppContext& context, TfrmMain& main, QWidget* parent = nullptr);
+    TopTenWindow(AppContext& context, MainWindow& main, QWidget* parent = nullptr);
 
     void Button1Click();
     void cbCondiChange();
@@ -67,7 +67,7 @@ private:
     void showWidthIcon();
 
     AppContext& m_ctx;
-    TfrmMain& m_main;
+    MainWindow& m_main;
     TopTen m_lists;
 };
 

@@ -3,37 +3,25 @@
 #include "common/AppContext.h"
 #include "snapshots/DownloadScheduler.h"
 
-#include <QStringList>
 #include <QWidget>
-
-class QTimer;
 
 namespace vantorel {
 
-class TfrmReceive;
+class TransferWindow;
 
 // The hidden window that keeps the data folder supplied with the day's files:
 // one backlog pass at start, then the current minute's two files until both are
 // in, and the backlog again whenever the data server's connection comes back.
-class TfrmFileManager : public QWidget {
+class SchedulerWindow : public QWidget {
     Q_OBJECT
 public:
-    TfrmFileManager(AppContext& context, TfrmReceive& receive, QWidget* parent = nullptr);
+    SchedulerWindow(AppContext& context, TransferWindow& transfer, QWidget* parent = nullptr);
 
-    void Timer6Timer();
-    void Timer7Timer();
+    DownloadScheduler& scheduler() { return m_scheduler; }
 
 private:
-    TfrmReceive& m_receive;
+    TransferWindow& m_transfer;
     DownloadScheduler m_scheduler;
-
-public:
-    QTimer* Timer6;
-    QTimer* Timer7;
-    // Slot stems whose files need no more asking.
-    QStringList& mmDate;
-    // 0 until the backlog pass has run.
-    int& gOne;
 };
 
 } // namespace vantorel

@@ -17,21 +17,21 @@ namespace vantorel {
 
 class DayIndex;
 class StringGrid;
-class TfrmReceive;
+class TransferWindow;
 
 // Follows one stock through the trading day: a row for each minute whose two
 // snapshots are in, with the stock's buy and sell counts and their difference,
 // and a new row as each minute arrives. A chart beside the grid shows the same.
-class TfrmOneSel : public QWidget {
+class StockWindow : public QWidget {
     Q_OBJECT
 public:
     // Files missing from the data folder are asked for through `receive`.
-    TfrmOneSel(AppContext& context, DayIndex& index, TfrmReceive* receive, QWidget* parent = nullptr);
-    ~TfrmOneSel() override;
+    StockWindow(AppContext& context, DayIndex& index, TransferWindow* receive, QWidget* parent = nullptr);
+    ~StockWindow() override;
 
     void Button2Click();
     void btDateSetClick();
-    void ClearSlotGrid();
+    void clearRows();
     void Timer2Timer();
     void btChartClick();
 
@@ -60,7 +60,7 @@ private:
 
     AppContext& m_ctx;
     DayIndex& m_index;
-    TfrmReceive* m_receive;
+    TransferWindow* m_receive;
     TextGrid m_slots{4, 2};
     StockDay m_day;
     // Counts the queries, so that one still waiting for the index is dropped

@@ -4,34 +4,33 @@
 
 #include <QWidget>
 
-class QLabel;
+#include <memory>
+
 class QPdfDocument;
-class QPdfView;
-class QStackedLayout;
+
+namespace Ui {
+class ManualWindow;
+}
 
 namespace vantorel {
 
 // Shows the user manual that lies beside the program: its pages one after
 // another, as wide as the window. Without a readable manual it shows a page of
 // its own that names the file it looked for.
-class TfrmManual : public QWidget {
+class ManualWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmManual(const ProgramFolder& folder, QWidget* parent = nullptr);
-
-    void FormCreate();
+    explicit ManualWindow(const ProgramFolder& folder, QWidget* parent = nullptr);
+    ~ManualWindow() override;
 
     QPdfDocument* document() const { return m_document; }
 
-    QPdfView* pdfView;
-    QLabel* lbNoManual;
-
 private:
-    void Navigate(const QString& address);
+    void openDocument(const QString& address);
 
+    std::unique_ptr<Ui::ManualWindow> m_ui;
     ProgramFolder m_folder;
     QPdfDocument* m_document;
-    QStackedLayout* m_pages;
 };
 
 } // namespace vantorel
