@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -73,6 +74,11 @@ void BM_ResultBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultBuild)->Unit(benchmark::kMillisecond);
 
+// The window's control of that object name.
+template <typename T> T* control(const QWidget& window, const char* name) {
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
 // Two loads of 2,500-stock snapshots, the result and a repaint of the three
 // grids, as one auto run does, in the real window.
 void BM_AutoRun(benchmark::State& state) {
@@ -89,16 +95,19 @@ void BM_AutoRun(benchmark::State& state) {
     }
     MainWindow window(context);
     window.show();
-    window.edcp2->setText(QStringLiteral("B20250701_1015.dat"));
-    window.edcpM2->setText(QStringLiteral("S20250701_1015.dat"));
+    control<QLineEdit>(window, "buyFileField")->setText(QStringLiteral("B20250701_1015.dat"));
+    control<QLineEdit>(window, "sellFileField")->setText(QStringLiteral("S20250701_1015.dat"));
+    QPushButton* const buttons[] = {control<QPushButton>(window, "buyLoadButton"),
+                                    control<QPushButton>(window, "sellLoadButton"),
+                                    control<QPushButton>(window, "resultButton")};
+    const QList<StringGrid*> grids = window.findChildren<StringGrid*>();
     for (auto _ : state) {
-        window.Button5Click();
-        window.Button13Click();
-        window.Button19Click();
-        for (StringGrid* grid : {window.sgcp2, window.sgcpM2, window.sgTotalTarget})
+        for (QPushButton* button : buttons)
+            button->click();
+        for (StringGrid* grid : grids)
             grid->viewport()->repaint();
     }
-    state.counters["result_rows"] = window.sgTotalTarget->grid().rowCount();
+    state.counters["result_rows"] = window.results().grid().rowCount();
 }
 BENCHMARK(BM_AutoRun)->Unit(benchmark::kMillisecond);
 

@@ -171,10 +171,10 @@ void BM_ProgramResidentAfterTheDay(benchmark::State& state) {
                            Config{{}, QStringLiteral("127.0.0.1"), server.port()}};
         const double before = residentMegabytes();
         {
-            TransferWindow receive(context);
+            TransferWindow transfer(context);
             MainWindow main(context);
-            main.attachReceiver(&receive);
-            SchedulerWindow manager(context, receive);
+            main.attachTransferWindow(&transfer);
+            SchedulerWindow manager(context, transfer);
             main.show();
             const QStringList stems = backlogStems(QDateTime(clock.now().date(), QTime(16, 0)));
             const QDir data(context.folder.dataFolder());

@@ -3,10 +3,11 @@
 #include "NoMessages.h"
 #include "common/StringGrid.h"
 #include "comparison/GridRoutines.h"
+#include "comparison/ResultTable.h"
 #include "live/TopTen.h"
 #include "live/TopTenWindow.h"
-#include "mainwindow/MainWindow.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -67,31 +68,35 @@ void BM_TopTenRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_TopTenRefresh)->Arg(TopTen::OneSideOnly)->Arg(TopTen::Strongest)->Unit(benchmark::kMicrosecond);
 
-// The window's tick after a new result: the refresh, both grids and memos
-// updated and repainted.
+// The window's tick after a new result: the refresh, both grids and change
+// lines updated, the grids repainted.
 void BM_TopTenWindowTick(benchmark::State& state) {
     QTemporaryDir dir;
     bench::NoMessages messages;
     SystemClock clock;
     AppContext context{messages, clock, ProgramFolder(dir.path()), Config{}};
-    MainWindow main(context);
-    TopTenWindow* top = main.openTopTenWindow();
-    top->Timer1->stop();
-    top->Button1Click();
+    ResultTable results;
+    TopTenWindow top(context, results, [](const QString&) {});
+    top.show();
+    top.findChild<QTimer*>(QStringLiteral("refreshTimer"))->stop();
+    top.findChild<QPushButton*>(QStringLiteral("queryButton"))->click();
+    StringGrid* const grids[] = {top.findChild<StringGrid*>(QStringLiteral("buyGrid")),
+                                 top.findChild<StringGrid*>(QStringLiteral("sellGrid"))};
     TextGrid minutes[2];
     fillResult(minutes[0], false);
     fillResult(minutes[1], true);
     int k = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        main.sgTotalTarget->grid() = minutes[k ^= 1];
-        ++main.pgMCnt;
+        results.grid() = minutes[k ^= 1];
+        results.markChanged();
         state.ResumeTiming();
-        top->Timer1Timer();
-        top->sgBuy->viewport()->repaint();
-        top->sgSell->viewport()->repaint();
+        // What the stopped timer's tick runs.
+        QMetaObject::invokeMethod(&top, "refresh");
+        for (StringGrid* grid : grids)
+            grid->viewport()->repaint();
     }
-    state.counters["refreshed"] = top->pgRCnt == main.pgMCnt;
+    state.counters["refreshed"] = top.seenResultCount() == results.count();
 }
 BENCHMARK(BM_TopTenWindowTick)->Unit(benchmark::kMicrosecond);
 

@@ -186,7 +186,7 @@ void LoginWindow::LoginCheck() {
     if (!m_mainWindow) {
         m_mainWindow = std::make_unique<MainWindow>(m_ctx);
         m_transferWindow = std::make_unique<TransferWindow>(m_ctx);
-        m_mainWindow->attachReceiver(m_transferWindow.get());
+        m_mainWindow->attachTransferWindow(m_transferWindow.get());
         m_schedulerWindow = std::make_unique<SchedulerWindow>(m_ctx, *m_transferWindow);
     }
     m_mainWindow->show();

@@ -23,7 +23,7 @@ class TextGridModel final : public QAbstractTableModel {
 public:
     explicit TextGridModel(TextGrid& grid, QObject* parent)
         : QAbstractTableModel(parent)
-        , m_grid(grid)
+        , m_grid(&grid)
         , m_rows(grid.rowCount())
         , m_columns(grid.columnCount()) {}
     // The sizes the view was last told of: the grid may have changed since.
@@ -34,17 +34,25 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole)
             return {};
-        return m_grid.cell(index.column(), index.row());
+        return m_grid->cell(index.column(), index.row());
     }
     // Row 0's texts, for a grid that shows them as its fixed heading.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        return m_grid.cell(section, 0);
+        return m_grid->cell(section, 0);
+    }
+    // Another grid: the view starts over.
+    void setGrid(TextGrid& grid) {
+        beginResetModel();
+        m_grid = &grid;
+        m_rows = grid.rowCount();
+        m_columns = grid.columnCount();
+        endResetModel();
     }
     void reload() {
-        resize(m_rows, m_grid.rowCount(), Qt::Vertical);
-        resize(m_columns, m_grid.columnCount(), Qt::Horizontal);
+        resize(m_rows, m_grid->rowCount(), Qt::Vertical);
+        resize(m_columns, m_grid->columnCount(), Qt::Horizontal);
         emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1), {Qt::DisplayRole});
         emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
     }
@@ -63,7 +71,7 @@ private:
         }
     }
 
-    TextGrid& m_grid;
+    TextGrid* m_grid;
     int m_rows;
     int m_columns;
 };
@@ -98,11 +106,9 @@ private:
 
 } // namespace
 
-StringGrid::StringGrid(TextGrid& grid, QList<int> columnWidths, int rowHeight, QWidget* parent)
+StringGrid::StringGrid(QWidget* parent)
     : QTableView(parent)
-    , m_grid(grid)
-    , m_model(new TextGridModel(grid, this))
-    , m_widths(std::move(columnWidths)) {
+    , m_model(new TextGridModel(*m_grid, this)) {
     setModel(m_model);
     setItemDelegate(new CellPainter(this));
     horizontalHeader()->hide();
@@ -110,9 +116,6 @@ StringGrid::StringGrid(TextGrid& grid, QList<int> columnWidths, int rowHeight, Q
     horizontalHeader()->setDefaultSectionSize(64 + 1);
     horizontalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setMinimumSectionSize(1);
-    // Heights and widths are given without the 1 px grid line, which Qt counts
-    // inside the section.
-    verticalHeader()->setDefaultSectionSize(rowHeight + 1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A block of cells for Ctrl+C: shift or a drag extends the selection.
@@ -130,7 +133,36 @@ StringGrid::StringGrid(TextGrid& grid, QList<int> columnWidths, int rowHeight, Q
     refresh();
 }
 
+StringGrid::StringGrid(TextGrid& grid, QList<int> columnWidths, int cellHeight, QWidget* parent)
+    : StringGrid(parent) {
+    setGrid(grid);
+    setColumnWidths(std::move(columnWidths));
+    setCellHeight(cellHeight);
+}
+
 StringGrid::~StringGrid() = default;
+
+void StringGrid::setGrid(TextGrid& grid) {
+    m_grid = &grid;
+    m_memberCell = QPoint(-1, -1);
+    m_model->setGrid(grid);
+    refresh();
+}
+
+void StringGrid::setColumnWidths(QList<int> widths) {
+    m_widths = std::move(widths);
+    refresh();
+}
+
+// Heights and widths are given without the 1 px grid line, which Qt counts
+// inside the section.
+int StringGrid::cellHeight() const {
+    return verticalHeader()->defaultSectionSize() - 1;
+}
+
+void StringGrid::setCellHeight(int height) {
+    verticalHeader()->setDefaultSectionSize(height + 1);
+}
 
 CellLook StringGrid::lookOf(int column, int row) const {
     return m_rule ? m_rule(column, row) : CellLook{};
@@ -138,7 +170,7 @@ CellLook StringGrid::lookOf(int column, int row) const {
 
 void StringGrid::refresh() {
     // Widths of columns that survive stay; a column gained anew is 64 px wide.
-    const int columns = m_grid.columnCount();
+    const int columns = m_grid->columnCount();
     if (m_widths.size() > columns)
         m_widths.resize(columns);
     while (m_widths.size() < columns)
@@ -218,7 +250,7 @@ void StringGrid::setHeadingRowFixed() {
 QString StringGrid::copiedText() const {
     const QModelIndexList cells = selectionModel()->selectedIndexes();
     if (cells.isEmpty())
-        return gridAsTabText(m_grid, CellBlock::whole(m_grid));
+        return gridAsTabText(*m_grid, CellBlock::whole(*m_grid));
     CellBlock block{cells.first().column(), cells.first().column(), cells.first().row(), cells.first().row()};
     for (const QModelIndex& cell : cells) {
         block.firstColumn = std::min(block.firstColumn, cell.column());
@@ -226,12 +258,12 @@ QString StringGrid::copiedText() const {
         block.firstRow = std::min(block.firstRow, cell.row());
         block.lastRow = std::max(block.lastRow, cell.row());
     }
-    return gridAsTabText(m_grid, block);
+    return gridAsTabText(*m_grid, block);
 }
 
 QString StringGrid::saveCsv(const QString& path) const {
     QSaveFile file(path);
-    const QByteArray bytes = gridAsCsv(m_grid);
+    const QByteArray bytes = gridAsCsv(*m_grid);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return file.errorString();
     return {};

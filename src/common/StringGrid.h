@@ -17,15 +17,29 @@ class TextGridModel;
 // says, its text colour and weight) comes from a colour rule; its text is
 // written 2 px right of and below the cell's corner. Ctrl+C copies, and the
 // context menu saves the grid as CSV.
+//
+// A form places it as a promoted QTableView; the window then hands it the grid
+// it shows and the widths of its columns.
 class StringGrid : public QTableView {
     Q_OBJECT
+    // A row's height without its 1 px grid line.
+    Q_PROPERTY(int cellHeight READ cellHeight WRITE setCellHeight)
 public:
     using ColourRule = std::function<CellLook(int column, int row)>;
 
-    StringGrid(TextGrid& grid, QList<int> columnWidths, int rowHeight, QWidget* parent = nullptr);
+    explicit StringGrid(QWidget* parent = nullptr);
+    StringGrid(TextGrid& grid, QList<int> columnWidths, int cellHeight, QWidget* parent = nullptr);
     ~StringGrid() override;
 
-    TextGrid& grid() { return m_grid; }
+    // The grid shown; it must outlive the view. Until one is set the view shows
+    // an empty grid of its own.
+    void setGrid(TextGrid& grid);
+    TextGrid& grid() { return *m_grid; }
+    // Widths without the 1 px grid line, given after the grid (widths beyond
+    // its columns are dropped); columns beyond them are 64 px wide.
+    void setColumnWidths(QList<int> widths);
+    int cellHeight() const;
+    void setCellHeight(int height);
     void setColourRule(ColourRule rule) { m_rule = std::move(rule); }
     CellLook lookOf(int column, int row) const;
     Rgb colourOf(int column, int row) const { return lookOf(column, row).background; }
@@ -63,7 +77,8 @@ protected:
 private:
     void selectedByMember(const QModelIndex& cell);
 
-    TextGrid& m_grid;
+    TextGrid m_emptyGrid;
+    TextGrid* m_grid = &m_emptyGrid;
     TextGridModel* m_model;
     QList<int> m_widths;
     ColourRule m_rule;

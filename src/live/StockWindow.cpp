@@ -1,5 +1,7 @@
 #include "live/StockWindow.h"
 
+#include "ui_StockWindow.h"
+
 #include "common/Guard.h"
 #include "common/StringGrid.h"
 #include "common/WindowStyle.h"
@@ -14,10 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLineSeries>
-#include <QPushButton>
 #include <QTimer>
 #include <QValueAxis>
 
@@ -27,6 +26,8 @@ namespace {
 
 constexpr int kWidth = 311;
 constexpr int kHeight = 441;
+// The strip the chart button adds on the right, where the form places the
+// chart view with an 8 px margin.
 constexpr int kChartWidth = 488;
 // Rows in view below the heading.
 constexpr int kRowsInView = 14;
@@ -43,35 +44,24 @@ QLineSeries* addSeries(QChart* chart, const QString& name, const QColor& colour)
 
 } // namespace
 
-StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* receive, QWidget* parent)
+StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* transfer, QWidget* parent)
     : QWidget(parent)
+    , m_ui(std::make_unique<Ui::StockWindow>())
     , m_ctx(context)
     , m_index(index)
-    , m_receive(receive)
-    , m_day(index, context.folder.dataFolder(), m_slots) {
-    setWindowTitle(QStringLiteral("실시간 종목상황"));
+    , m_transfer(transfer)
+    , m_day(index, context.folder.dataFolder(), m_slots)
+    , m_refreshTimer(new QTimer(this)) {
+    m_ui->setupUi(this);
     makeFixedWindow(this, kWidth, kHeight);
 
-    auto* label = new QLabel(QStringLiteral("종목코드"), this);
-    label->setGeometry(8, 11, 56, 17);
-    edCode = new QLineEdit(QStringLiteral("000000"), this);
-    edCode->setGeometry(66, 8, 80, 23);
-    edCode->setMaxLength(6);
-    edCode->installEventFilter(this);
-    Button2 = new QPushButton(QStringLiteral("조회"), this);
-    Button2->setGeometry(152, 7, 70, 25);
-    btChart = new QPushButton(QStringLiteral("차트"), this);
-    btChart->setGeometry(228, 7, 75, 25);
-    btChart->setCheckable(true);
-    lbHanName = new QLabel(this);
-    lbHanName->setGeometry(8, 36, 295, 18);
-
-    sgRealSel = new StringGrid(m_slots, {73, 64, 64, 70}, 24, this);
-    sgRealSel->setObjectName(QStringLiteral("sgRealSel"));
-    sgRealSel->setGeometry(8, 58, 295, 377);
-    sgRealSel->setHeadingRowFixed();
-    sgRealSel->setMessages(m_ctx.messages);
-    sgRealSel->setColourRule([this](int, int row) { return StockDay::rowColour(m_slots, row); });
+    m_ui->codeField->installEventFilter(this);
+    StringGrid* grid = m_ui->minuteGrid;
+    grid->setGrid(m_slots);
+    grid->setColumnWidths({73, 64, 64, 70});
+    grid->setHeadingRowFixed();
+    grid->setMessages(m_ctx.messages);
+    grid->setColourRule([this](int, int row) { return StockDay::rowColour(m_slots, row); });
 
     auto* chart = new QChart();
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -88,21 +78,21 @@ StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* r
         series->attachAxis(time);
         series->attachAxis(count);
     }
-    chartView = new QChartView(chart, this);
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartView->setGeometry(kWidth, 8, kChartWidth - 8, kHeight - 16);
-    chartView->hide();
+    // The view came with an empty chart of its own, which it lets go of.
+    QChart* empty = m_ui->chartView->chart();
+    m_ui->chartView->setChart(chart);
+    delete empty;
 
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(100);
+    m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
+    m_refreshTimer->setInterval(100);
 
     Messages& messages = m_ctx.messages;
-    connectGuarded(Button2, &QPushButton::clicked, this, messages, &StockWindow::Button2Click);
-    connectGuarded(btChart, &QPushButton::clicked, this, messages, &StockWindow::btChartClick);
-    connectGuarded(Timer2, &QTimer::timeout, this, messages, &StockWindow::Timer2Timer);
+    connectGuarded(m_ui->queryButton, &QPushButton::clicked, this, messages, &StockWindow::runQuery);
+    connectGuarded(m_ui->chartButton, &QPushButton::clicked, this, messages, &StockWindow::toggleChart);
+    connectGuarded(m_refreshTimer, &QTimer::timeout, this, messages, &StockWindow::refreshLive);
 
     clearRows();
-    Timer2->start();
+    m_refreshTimer->start();
 }
 
 StockWindow::~StockWindow() {
@@ -111,23 +101,27 @@ StockWindow::~StockWindow() {
     hide();
 }
 
+void StockWindow::setCode(const QString& code) {
+    m_ui->codeField->setText(code);
+}
+
 bool StockWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edCode && event->type() == QEvent::KeyPress) {
+    if (watched == m_ui->codeField && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        return edCodeKeyPress(key->key(), key->text());
+        return onCodeKeyPress(key->key(), key->text());
     }
     return QWidget::eventFilter(watched, event);
 }
 
-bool StockWindow::edCodeKeyPress(int key, const QString& text) {
+bool StockWindow::onCodeKeyPress(int key, const QString& text) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        guarded(m_ctx.messages, [this] { Button2Click(); });
+        guarded(m_ctx.messages, [this] { runQuery(); });
         return true;
     }
     // A character typed (not a key that types none, such as an arrow or
     // Delete) ends the live refresh, and a query still waiting with it.
     if (!text.isEmpty() && key != Qt::Key_Delete) {
-        gOne = 0;
+        m_following = false;
         ++m_query;
     }
     return false;
@@ -139,38 +133,38 @@ bool StockWindow::bothPresent(const QString& stem) const {
            QFileInfo::exists(data.filePath(sellFileName(stem)));
 }
 
-void StockWindow::btDateSetClick() {
-    mmDate = backlogStems(m_ctx.clock.now());
-    if (!m_receive)
+void StockWindow::requestDayFiles() {
+    m_queryStems = backlogStems(m_ctx.clock.now());
+    if (!m_transfer)
         return;
     const QDir data(m_ctx.folder.dataFolder());
-    for (const QString& stem : std::as_const(mmDate)) {
+    for (const QString& stem : std::as_const(m_queryStems)) {
         for (const QString& name : {buyFileName(stem), sellFileName(stem)}) {
             if (QFileInfo::exists(data.filePath(name)))
                 continue;
-            m_receive->requestFile(name);
+            m_transfer->requestFile(name);
         }
     }
 }
 
-void StockWindow::Button2Click() {
-    const QString code = edCode->text();
+void StockWindow::runQuery() {
+    const QString code = m_ui->codeField->text();
     if (code.size() != 6)
         return;
-    btDateSetClick();
+    requestDayFiles();
     clearRows();
     // The live refresh goes on below the last minute the query shows.
-    gOne = 0;
-    yTime.clear();
+    m_following = false;
+    m_lastAppendedStem.clear();
     const int query = ++m_query;
-    const QStringList stems = mmDate;
+    const QStringList stems = m_queryStems;
     // The files are read on the index's pool; the window goes on meanwhile.
     m_index.whenRead(m_day.filesToRead(stems), this, [this, query, stems, code] {
         if (query != m_query)
             return;
         m_day.fill(stems, code);
         showRows();
-        gOne = 1;
+        m_following = true;
     });
 }
 
@@ -179,8 +173,8 @@ void StockWindow::clearRows() {
     showRows();
 }
 
-void StockWindow::Timer2Timer() {
-    if (gOne != 1)
+void StockWindow::refreshLive() {
+    if (!m_following)
         return;
     const QDateTime now = m_ctx.clock.now();
     const QString stem = slotStem(now);
@@ -191,7 +185,7 @@ void StockWindow::Timer2Timer() {
         if (s != stem && !m_day.shows(s) && bothPresent(s))
             late << s;
     }
-    const bool current = stem != yTime && bothPresent(stem);
+    const bool current = stem != m_lastAppendedStem && bothPresent(stem);
     if (late.isEmpty() && !current)
         return;
     QStringList files;
@@ -203,22 +197,23 @@ void StockWindow::Timer2Timer() {
         return;
     }
     for (const QString& s : std::as_const(late))
-        m_day.insertLate(s, edCode->text());
+        m_day.insertLate(s, m_ui->codeField->text());
     if (current) {
-        m_day.append(stem, edCode->text());
-        yTime = stem;
+        m_day.append(stem, m_ui->codeField->text());
+        m_lastAppendedStem = stem;
     }
     showRows();
 }
 
 void StockWindow::showRows() {
-    lbHanName->setText(m_day.name());
-    sgRealSel->setUpdatesEnabled(false);
-    sgRealSel->refresh();
+    m_ui->stockNameLabel->setText(m_day.name());
+    StringGrid* grid = m_ui->minuteGrid;
+    grid->setUpdatesEnabled(false);
+    grid->refresh();
     const int rows = m_slots.rowCount();
     if (rows > kRowsInView + 1)
-        sgRealSel->scrollToTopRow(rows - kRowsInView);
-    sgRealSel->setUpdatesEnabled(true);
+        grid->scrollToTopRow(rows - kRowsInView);
+    grid->setUpdatesEnabled(true);
     refreshChart();
 }
 
@@ -245,9 +240,9 @@ void StockWindow::refreshChart() {
     m_buySeries->replace(buy);
     m_sellSeries->replace(sell);
     m_differenceSeries->replace(difference);
-    QChart* chart = chartView->chart();
-    chart->setTitle(m_day.name().isEmpty() ? edCode->text()
-                                           : m_day.name() + QStringLiteral(" ") + edCode->text());
+    QChart* chart = m_ui->chartView->chart();
+    const QString code = m_ui->codeField->text();
+    chart->setTitle(m_day.name().isEmpty() ? code : m_day.name() + QStringLiteral(" ") + code);
     const QList<QAbstractAxis*> axes = chart->axes();
     for (QAbstractAxis* axis : axes) {
         if (auto* time = qobject_cast<QDateTimeAxis*>(axis)) {
@@ -261,9 +256,9 @@ void StockWindow::refreshChart() {
     }
 }
 
-void StockWindow::btChartClick() {
-    const bool show = btChart->isChecked();
-    chartView->setVisible(show);
+void StockWindow::toggleChart() {
+    const bool show = m_ui->chartButton->isChecked();
+    m_ui->chartView->setVisible(show);
     setFixedSize(show ? kWidth + kChartWidth : kWidth, kHeight);
 }
 

@@ -6,17 +6,18 @@
 #include <QStringList>
 #include <QWidget>
 
-class QChartView;
-class QLabel;
-class QLineEdit;
+#include <memory>
+
 class QLineSeries;
-class QPushButton;
 class QTimer;
+
+namespace Ui {
+class StockWindow;
+}
 
 namespace vantorel {
 
 class DayIndex;
-class StringGrid;
 class TransferWindow;
 
 // Follows one stock through the trading day: a row for each minute whose two
@@ -25,44 +26,42 @@ class TransferWindow;
 class StockWindow : public QWidget {
     Q_OBJECT
 public:
-    // Files missing from the data folder are asked for through `receive`.
-    StockWindow(AppContext& context, DayIndex& index, TransferWindow* receive, QWidget* parent = nullptr);
+    // Files missing from the data folder are asked for through `transfer`.
+    StockWindow(AppContext& context, DayIndex& index, TransferWindow* transfer, QWidget* parent = nullptr);
     ~StockWindow() override;
 
-    void Button2Click();
-    void btDateSetClick();
-    void clearRows();
-    void Timer2Timer();
-    void btChartClick();
-
-    QLineEdit* edCode;
-    QPushButton* Button2;
-    QPushButton* btChart;
-    QLabel* lbHanName;
-    StringGrid* sgRealSel;
-    QChartView* chartView;
-    QTimer* Timer2;
-
-    QStringList mmDate;
-    // 1 while the live refresh is on.
-    int gOne = 0;
-    // The minute the live refresh appended last.
-    QString yTime;
+    // Puts the code in the field for the member to start the query.
+    void setCode(const QString& code);
+    // Whether the live refresh is on: a query has shown its rows and nothing
+    // has been typed since.
+    bool isFollowing() const { return m_following; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool edCodeKeyPress(int key, const QString& text);
+    void runQuery();
+    void requestDayFiles();
+    void clearRows();
+    void refreshLive();
+    void toggleChart();
+    bool onCodeKeyPress(int key, const QString& text);
     void showRows();
     void refreshChart();
     bool bothPresent(const QString& stem) const;
 
+    std::unique_ptr<Ui::StockWindow> m_ui;
     AppContext& m_ctx;
     DayIndex& m_index;
-    TransferWindow* m_receive;
+    TransferWindow* m_transfer;
     TextGrid m_slots{4, 2};
     StockDay m_day;
+    QTimer* m_refreshTimer;
+    // The minutes of the day so far, as the query asked for them.
+    QStringList m_queryStems;
+    bool m_following = false;
+    // The minute the live refresh appended last.
+    QString m_lastAppendedStem;
     // Counts the queries, so that one still waiting for the index is dropped
     // when another starts or the member types.
     int m_query = 0;

@@ -5,70 +5,69 @@
 
 #include <QWidget>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+#include <functional>
+#include <memory>
+
 class QTimer;
-class QToolButton;
+
+namespace Ui {
+class TopTenWindow;
+}
 
 namespace vantorel {
 
-class StringGrid;
-class MainWindow;
+class ResultTable;
 
-// The ten strongest buy and sell balances of the main window's result.
+// The ten strongest buy and sell balances of the comparison's result.
 class TopTenWindow : public QWidget {
     Q_OBJECT
 public:
-    // Follows the main window's result table and result counter; opens
-    // single-stock windows through it.
-    TopTenWindow(AppContext& context, MainWindow& main, QWidget* parent = nullptr);
+    // Opens the single-stock window of a code.
+    using StockOpener = std::function<void(const QString& code)>;
 
-    void Button1Click();
-    void cbCondiChange();
-    void Timer1Timer();
-    void sgBuySelectCell(int ACol, int ARow);
-    void sgSellSelectCell(int ACol, int ARow);
-    void sgBuyDblClick();
-    void sgSellDblClick();
-    void SpeedButton1Click();
+    // Follows the result table and its counter; a double-clicked stock opens
+    // through `openStock`.
+    TopTenWindow(AppContext& context, const ResultTable& results, StockOpener openStock,
+                 QWidget* parent = nullptr);
+    ~TopTenWindow() override;
 
     // What the lists show and remember.
     const TopTen& lists() const { return m_lists; }
-
-    QLabel* Label1;
-    QComboBox* cbCondi;
-    QPushButton* Button1;
-    QToolButton* SpeedButton1;
-    QLabel* Panel1;
-    QLabel* Panel2;
-    StringGrid* sgBuy;
-    StringGrid* sgSell;
-    QLabel* Label2;
-    QLineEdit* edPlus;
-    QPlainTextEdit* Memo1;
-    QLabel* Label3;
-    QLineEdit* edMinus;
-    QPlainTextEdit* Memo2;
-    QTimer* Timer1;
-
-    bool gAutoSer = false;
-    qint32 pgRCnt = 0;
-    qint32 gBuyRow = 0;
-    qint32 gSellRow = 0;
+    // Whether "조회" has started following the result.
+    bool isFollowing() const { return m_following; }
+    // The result counter as the lists last showed it.
+    qint32 seenResultCount() const { return m_seenResultCount; }
+    qint32 selectedBuyRow() const { return m_selectedBuyRow; }
+    qint32 selectedSellRow() const { return m_selectedSellRow; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
+private slots:
+    // The timer's tick: the lists follow a result counted since the last one.
+    void refresh();
+
 private:
+    void startFollowing();
+    void onConditionChanged();
+    void onBuyCellSelected(int column, int row);
+    void onSellCellSelected(int column, int row);
+    void openBuyStock();
+    void openSellStock();
+    void toggleWidth();
     void openStockOfRow(const TextGrid& list, int row);
     void showWidthIcon();
 
+    std::unique_ptr<Ui::TopTenWindow> m_ui;
     AppContext& m_ctx;
-    MainWindow& m_main;
+    const ResultTable& m_results;
+    StockOpener m_openStock;
     TopTen m_lists;
+    QTimer* m_refreshTimer;
+    bool m_following = false;
+    qint32 m_seenResultCount = 0;
+    qint32 m_selectedBuyRow = 0;
+    qint32 m_selectedSellRow = 0;
 };
 
 } // namespace vantorel

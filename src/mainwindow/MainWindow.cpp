@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include "ui_MainWindow.h"
+
 #include "common/Guard.h"
 #include "common/StringGrid.h"
 #include "common/WindowStyle.h"
@@ -13,60 +15,20 @@
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
 
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStatusBar>
 #include <QTimer>
 
 namespace vantorel {
 
 namespace {
-
-const QString kPickerFormat = QStringLiteral("yyyy-MM-dd HH:mm");
-
-QLabel* makePanel(const QString& caption, const QColor& colour, QWidget* parent) {
-    auto* panel = new QLabel(caption, parent);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(32);
-    font.setBold(true);
-    panel->setFont(font);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    panel->setPalette(palette);
-    return panel;
-}
-
-QGroupBox* makeRadioGroup(const QString& caption, const QStringList& items, const QRect& place,
-                          QButtonGroup*& group, QWidget* parent) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setGeometry(place);
-    group = new QButtonGroup(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(items[i], box);
-        button->setGeometry(10, 20 + 21 * i, box->width() - 14, 19);
-        group->addButton(button, i);
-    }
-    group->button(0)->setChecked(true);
-    return box;
-}
-
-QPushButton* makeButton(const QString& caption, const QRect& place, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(place);
-    return button;
-}
 
 // Characters no file name in the data folder may hold.
 bool isValidFileName(const QString& name) {
@@ -81,106 +43,79 @@ bool isValidFileName(const QString& name) {
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QWidget(parent)
+    , m_ui(std::make_unique<Ui::MainWindow>())
     , m_ctx(context)
+    , m_autoTimer(new QTimer(this))
     , m_auto(std::make_shared<AutoRunGate>())
     , m_dayIndex(std::make_unique<DayIndex>(context.folder.dataFolder())) {
-    setWindowTitle(QStringLiteral("Morwick Corp. Data"));
-    makeFixedWindow(this, 711, 789);
+    // Designer gives fonts in points; the form is laid out for 12 px text.
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(12);
     setFont(font);
+    m_ui->setupUi(this);
+    makeFixedWindow(this, 711, 789);
 
-    Panel1 = makePanel(QStringLiteral("매수"), QColor(255, 0, 0), this);
-    Panel1->setGeometry(8, 8, 129, 41);
-    edStockCode = new QLineEdit(QStringLiteral("000000"), this);
-    edStockCode->setGeometry(156, 8, 89, 23);
-    edStockCode->setMaxLength(6);
-    btnSearch = makeButton(QStringLiteral("찾기"), {256, 8, 75, 25}, this);
+    m_ui->buyGrid->setGrid(m_buy);
+    m_ui->buyGrid->setColumnWidths({52, 68, 114, 81});
+    m_ui->sellGrid->setGrid(m_sell);
+    m_ui->sellGrid->setColumnWidths({42, 69, 119, 84});
+    m_ui->resultGrid->setGrid(m_results.grid());
+    m_ui->resultGrid->setColumnWidths({56, 60, 54, 53, 47});
+    m_ui->buyGrid->setColourRule(
+        [this](int c, int r) { return snapshotCellColour(m_buy, c, r, m_ui->stockCodeField->text()); });
+    m_ui->sellGrid->setColourRule(
+        [this](int c, int r) { return snapshotCellColour(m_sell, c, r, m_ui->stockCodeField->text()); });
+    m_ui->resultGrid->setColourRule([this](int c, int r) {
+        return resultCellColour(m_results.grid(), c, r, m_ui->stockCodeField->text());
+    });
 
-    DateTimePicker2 = new QDateTimeEdit(this);
-    DateTimePicker2->setGeometry(8, 66, 252, 23);
-    Button17 = makeButton(QStringLiteral("Set"), {282, 62, 75, 25}, this);
-    edcp2 = new QLineEdit(this);
-    edcp2->setGeometry(8, 95, 252, 23);
-    Button5 = makeButton(QStringLiteral("소스2"), {282, 93, 75, 25}, this);
-    sgcp2 = new StringGrid(m_buy, {52, 68, 114, 81}, 19, this);
-    sgcp2->setGeometry(8, 125, 349, 250);
-
-    Panel2 = makePanel(QStringLiteral("매도"), QColor(0, 0, 255), this);
-    Panel2->setGeometry(8, 386, 129, 41);
-    DateTimePicker4 = new QDateTimeEdit(this);
-    DateTimePicker4->setGeometry(8, 448, 252, 23);
-    Button23 = makeButton(QStringLiteral("Set"), {282, 445, 75, 25}, this);
-    edcpM2 = new QLineEdit(this);
-    edcpM2->setGeometry(8, 477, 252, 23);
-    Button13 = makeButton(QStringLiteral("소스2"), {282, 476, 75, 25}, this);
-    sgcpM2 = new StringGrid(m_sell, {42, 69, 119, 84}, 19, this);
-    sgcpM2->setGeometry(8, 507, 349, 250);
-
-    rgReal =
-        makeRadioGroup(QStringLiteral(" 실시간 적용여부 "), {QStringLiteral("수동"), QStringLiteral("자동")},
-                       {363, 77, 117, 67}, m_realGroup, this);
-    rgBS = makeRadioGroup(QStringLiteral("정렬"), {QStringLiteral("매수"), QStringLiteral("매도")},
-                          {510, 77, 91, 67}, m_bsGroup, this);
-
-    Button25 = makeButton(QStringLiteral("전체리셋"), {629, 6, 75, 25}, this);
-    Button24 = makeButton(QStringLiteral("One Real"), {629, 37, 75, 25}, this);
-    Button26 = makeButton(QStringLiteral("Top Real"), {629, 68, 75, 25}, this);
-    Button19 = makeButton(QStringLiteral("결과"), {629, 119, 75, 25}, this);
-    sgTotalTarget = new StringGrid(m_total, {56, 60, 54, 53, 47}, 24, this);
-    sgTotalTarget->setGeometry(363, 150, 340, 607);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setGeometry(0, 765, 711, 24);
-    StatusBar1->setSizeGripEnabled(false);
-
-    sgcp2->setColourRule(
-        [this](int c, int r) { return snapshotCellColour(m_buy, c, r, edStockCode->text()); });
-    sgcpM2->setColourRule(
-        [this](int c, int r) { return snapshotCellColour(m_sell, c, r, edStockCode->text()); });
-    sgTotalTarget->setColourRule(
-        [this](int c, int r) { return resultCellColour(m_total, c, r, edStockCode->text()); });
-
-    Timer8 = new QTimer(this);
-    Timer8->setInterval(100);
+    m_autoTimer->setObjectName(QStringLiteral("autoTimer"));
+    m_autoTimer->setInterval(100);
 
     Messages& messages = m_ctx.messages;
-    connectGuarded(Button17, &QPushButton::clicked, this, messages, &MainWindow::Button17Click);
-    connectGuarded(Button23, &QPushButton::clicked, this, messages, &MainWindow::Button23Click);
-    connectGuarded(Button5, &QPushButton::clicked, this, messages, &MainWindow::Button5Click);
-    connectGuarded(Button13, &QPushButton::clicked, this, messages, &MainWindow::Button13Click);
-    connectGuarded(Button19, &QPushButton::clicked, this, messages, &MainWindow::Button19Click);
-    connectGuarded(Button25, &QPushButton::clicked, this, messages, &MainWindow::Button25Click);
-    connectGuarded(Button24, &QPushButton::clicked, this, messages, &MainWindow::Button24Click);
-    connectGuarded(Button26, &QPushButton::clicked, this, messages, &MainWindow::Button26Click);
-    connectGuarded(Timer8, &QTimer::timeout, this, messages, &MainWindow::Timer8Timer);
-    connectGuarded(sgTotalTarget, &StringGrid::cellDoubleClicked, this, messages,
-                   &MainWindow::sgTotalTargetDblClick);
-    connectGuarded(sgcp2, &StringGrid::cellSelected, this, messages, &MainWindow::sgcp2SelectCell);
-    connectGuarded(sgcpM2, &StringGrid::cellSelected, this, messages, &MainWindow::sgcpM2SelectCell);
-    connectGuarded(sgTotalTarget, &StringGrid::cellSelected, this, messages,
-                   &MainWindow::sgTotalTargetSelectCell);
+    connectGuarded(m_ui->buySetButton, &QPushButton::clicked, this, messages, &MainWindow::setBuySide);
+    connectGuarded(m_ui->sellSetButton, &QPushButton::clicked, this, messages, &MainWindow::setSellSide);
+    connectGuarded(m_ui->buyLoadButton, &QPushButton::clicked, this, messages, &MainWindow::loadBuySide);
+    connectGuarded(m_ui->sellLoadButton, &QPushButton::clicked, this, messages, &MainWindow::loadSellSide);
+    connectGuarded(m_ui->resultButton, &QPushButton::clicked, this, messages, &MainWindow::buildResult);
+    connectGuarded(m_ui->resetButton, &QPushButton::clicked, this, messages, &MainWindow::resetAll);
+    connect(m_ui->stockWindowButton, &QPushButton::clicked, this,
+            [this] { guarded(m_ctx.messages, [this] { openStockWindow({}); }); });
+    connect(m_ui->topTenButton, &QPushButton::clicked, this,
+            [this] { guarded(m_ctx.messages, [this] { openTopTenWindow(); }); });
+    connectGuarded(m_autoTimer, &QTimer::timeout, this, messages, &MainWindow::checkAutoRun);
+    connectGuarded(m_ui->resultGrid, &StringGrid::cellDoubleClicked, this, messages,
+                   &MainWindow::openStockOfSelectedRow);
+    connectGuarded(m_ui->buyGrid, &StringGrid::cellSelected, this, messages, &MainWindow::onBuyCellSelected);
+    connectGuarded(m_ui->sellGrid, &StringGrid::cellSelected, this, messages,
+                   &MainWindow::onSellCellSelected);
+    connectGuarded(m_ui->resultGrid, &StringGrid::cellSelected, this, messages,
+                   &MainWindow::onResultCellSelected);
     // The chosen stock shows at once, not only at the next repaint.
-    connect(edStockCode, &QLineEdit::textChanged, this, [this] { repaintGrids(); });
-    connect(btnSearch, &QPushButton::clicked, this, [this] { repaintGrids(); });
+    connect(m_ui->stockCodeField, &QLineEdit::textChanged, this, [this] { repaintGrids(); });
+    connect(m_ui->findButton, &QPushButton::clicked, this, [this] { repaintGrids(); });
     // A copy of the buy picker's value that the auto mode's pool tasks read.
-    connect(DateTimePicker2, &QDateTimeEdit::dateTimeChanged, this,
+    connect(m_ui->buyPicker, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime& value) { m_auto->setPicker(value); });
 
-    for (StringGrid* grid : {sgcp2, sgcpM2, sgTotalTarget})
+    for (StringGrid* grid : {m_ui->buyGrid, m_ui->sellGrid, m_ui->resultGrid})
         grid->setMessages(messages);
-    sgcp2->setObjectName(QStringLiteral("sgcp2"));
-    sgcpM2->setObjectName(QStringLiteral("sgcpM2"));
-    sgTotalTarget->setObjectName(QStringLiteral("sgTotalTarget"));
 
-    guarded(messages, [this] { FormCreate(); });
+    // Both pickers start at nine o'clock today, the first minute of trading.
+    const QDateTime nine(m_ctx.clock.now().date(), QTime(9, 0));
+    m_ui->buyPicker->setDateTime(nine);
+    m_ui->sellPicker->setDateTime(nine);
+    m_auto->setPicker(nine);
+    move(0, 0);
+
     // Files from an earlier run of the day are read at once, in the background.
     m_dayIndex->updateAll();
-    Timer8->start();
+    m_autoTimer->start();
 }
 
-void MainWindow::attachReceiver(TransferWindow* receive) {
-    m_receive = receive;
-    connect(&receive->engine(), &TransferEngine::replyHandled, m_dayIndex.get(),
+void MainWindow::attachTransferWindow(TransferWindow* transfer) {
+    m_transfer = transfer;
+    connect(&transfer->engine(), &TransferEngine::replyHandled, m_dayIndex.get(),
             [this](const TransferReply& reply) {
                 if (reply.outcome == TransferReply::Outcome::Stored)
                     m_dayIndex->update(reply.name);
@@ -191,31 +126,14 @@ MainWindow::~MainWindow() {
     // A pool task may be handing a run over: let it through (it does nothing
     // now) rather than wait for it while it waits for us.
     m_auto->close();
-    Timer8->stop();
+    m_autoTimer->stop();
     while (!m_pool.waitForDone(10))
         QCoreApplication::processEvents();
     qDeleteAll(liveWindows());
 }
 
-void MainWindow::FormCreate() {
-    const QDateTime nine(m_ctx.clock.now().date(), QTime(9, 0));
-    for (QDateTimeEdit* picker : {DateTimePicker2, DateTimePicker4}) {
-        picker->setDisplayFormat(kPickerFormat);
-        picker->setCalendarPopup(true);
-        picker->setDateTime(nine);
-    }
-    m_auto->setPicker(nine);
-    move(0, 0);
-    gReaultRow = -1;
-    pgMCnt = 0;
-}
-
-int MainWindow::rgRealIndex() const {
-    return m_realGroup->checkedId();
-}
-
-int MainWindow::rgBSIndex() const {
-    return m_bsGroup->checkedId();
+bool MainWindow::isAutoMode() const {
+    return m_ui->autoModeButton->isChecked();
 }
 
 void MainWindow::setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side) {
@@ -224,9 +142,9 @@ void MainWindow::setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side
     nameField->setText(name);
     if (QFileInfo::exists(QDir(m_ctx.folder.dataFolder()).filePath(name)))
         return;
-    if (!m_receive)
+    if (!m_transfer)
         return;
-    m_receive->requestFile(name);
+    m_transfer->requestFile(name);
 }
 
 void MainWindow::loadSide(QLineEdit* nameField, StringGrid* grid) {
@@ -238,51 +156,53 @@ void MainWindow::loadSide(QLineEdit* nameField, StringGrid* grid) {
         return;
     }
     const QString path = QDir(m_ctx.folder.dataFolder()).filePath(name);
-    Memo1 << path;
+    m_loadLog << path;
     if (!QFileInfo(path).isFile()) {
-        Memo1 << QStringLiteral("파일이 존재하지 않습니다: ") + path;
+        m_loadLog << QStringLiteral("파일이 존재하지 않습니다: ") + path;
         return;
     }
-    if (decodeSnapshot(path, Memo1)) {
-        loadGridFromLines(grid->grid(), Memo1);
+    if (decodeSnapshot(path, m_loadLog)) {
+        loadGridFromLines(grid->grid(), m_loadLog);
         grid->refresh();
     }
 }
 
-void MainWindow::Button17Click() {
-    setSide(DateTimePicker2, edcp2, QLatin1Char('B'));
+void MainWindow::setBuySide() {
+    setSide(m_ui->buyPicker, m_ui->buyFileField, QLatin1Char('B'));
 }
 
-void MainWindow::Button23Click() {
-    setSide(DateTimePicker4, edcpM2, QLatin1Char('S'));
+void MainWindow::setSellSide() {
+    setSide(m_ui->sellPicker, m_ui->sellFileField, QLatin1Char('S'));
 }
 
-void MainWindow::Button5Click() {
-    loadSide(edcp2, sgcp2);
+void MainWindow::loadBuySide() {
+    loadSide(m_ui->buyFileField, m_ui->buyGrid);
 }
 
-void MainWindow::Button13Click() {
-    loadSide(edcpM2, sgcpM2);
+void MainWindow::loadSellSide() {
+    loadSide(m_ui->sellFileField, m_ui->sellGrid);
 }
 
-void MainWindow::Button19Click() {
-    resetGrid(m_total, 2);
+void MainWindow::buildResult() {
+    TextGrid& result = m_results.grid();
+    resetGrid(result, 2);
     // Shown cut to two columns, the table's other three come back 64 px wide.
-    sgTotalTarget->refresh();
-    compareSnapshots(m_buy, m_sell, m_total);
-    sortRowsDescending(m_total, 4);
-    sgTotalTarget->refresh();
-    sgTotalTarget->scrollToTopRow(rgBSIndex() == 1 ? sellEndTopRow(m_total.rowCount()) : 0);
-    ++pgMCnt;
+    m_ui->resultGrid->refresh();
+    compareSnapshots(m_buy, m_sell, result);
+    sortRowsDescending(result, 4);
+    m_ui->resultGrid->refresh();
+    m_ui->resultGrid->scrollToTopRow(m_ui->sellSortButton->isChecked() ? sellEndTopRow(result.rowCount())
+                                                                       : 0);
+    m_results.markChanged();
 }
 
-void MainWindow::Button25Click() {
+void MainWindow::resetAll() {
     resetGrid(m_buy, 4);
     resetGrid(m_sell, 4);
-    resetGrid(m_total, 5);
-    sgcp2->refresh();
-    sgcpM2->refresh();
-    sgTotalTarget->refresh();
+    resetGrid(m_results.grid(), 5);
+    m_ui->buyGrid->refresh();
+    m_ui->sellGrid->refresh();
+    m_ui->resultGrid->refresh();
 }
 
 void MainWindow::openLiveWindow(QWidget* window) {
@@ -292,15 +212,15 @@ void MainWindow::openLiveWindow(QWidget* window) {
 }
 
 StockWindow* MainWindow::openStockWindow(const QString& code) {
-    auto* window = new StockWindow(m_ctx, *m_dayIndex, m_receive);
+    auto* window = new StockWindow(m_ctx, *m_dayIndex, m_transfer);
     if (!code.isEmpty())
-        window->edCode->setText(code);
+        window->setCode(code);
     openLiveWindow(window);
     return window;
 }
 
 TopTenWindow* MainWindow::openTopTenWindow() {
-    auto* window = new TopTenWindow(m_ctx, *this);
+    auto* window = new TopTenWindow(m_ctx, m_results, [this](const QString& code) { openStockWindow(code); });
     openLiveWindow(window);
     return window;
 }
@@ -314,45 +234,37 @@ QList<QWidget*> MainWindow::liveWindows() const {
     return open;
 }
 
-void MainWindow::Button24Click() {
-    openStockWindow({});
-}
-
-void MainWindow::Button26Click() {
-    openTopTenWindow();
-}
-
-void MainWindow::sgcp2SelectCell(int ACol, int ARow) {
-    if (ARow == 0) {
-        sortRowsDescending(m_buy, ACol);
-        sgcp2->refresh();
+void MainWindow::onBuyCellSelected(int column, int row) {
+    if (row == 0) {
+        sortRowsDescending(m_buy, column);
+        m_ui->buyGrid->refresh();
     }
 }
 
-void MainWindow::sgcpM2SelectCell(int ACol, int ARow) {
-    if (ARow == 0) {
-        sortRowsDescending(m_sell, ACol);
-        sgcpM2->refresh();
+void MainWindow::onSellCellSelected(int column, int row) {
+    if (row == 0) {
+        sortRowsDescending(m_sell, column);
+        m_ui->sellGrid->refresh();
     }
 }
 
-void MainWindow::sgTotalTargetSelectCell(int ACol, int ARow) {
-    gReaultRow = ARow;
-    if (ARow == 0) {
-        sortRowsDescending(m_total, ACol);
-        sgTotalTarget->refresh();
+void MainWindow::onResultCellSelected(int column, int row) {
+    m_selectedResultRow = row;
+    if (row == 0) {
+        sortRowsDescending(m_results.grid(), column);
+        m_ui->resultGrid->refresh();
     }
 }
 
-void MainWindow::sgTotalTargetDblClick() {
-    const QString code = m_total.cell(0, gReaultRow);
+void MainWindow::openStockOfSelectedRow() {
+    const QString code = m_results.grid().cell(0, m_selectedResultRow);
     if (code.isEmpty())
         return;
     openStockWindow(code);
 }
 
-void MainWindow::Timer8Timer() {
-    if (rgRealIndex() != 1)
+void MainWindow::checkAutoRun() {
+    if (!isAutoMode())
         return;
     const std::shared_ptr<AutoRunGate> gate = m_auto;
     const Clock* clock = &m_ctx.clock;
@@ -383,31 +295,32 @@ void MainWindow::Timer8Timer() {
 void MainWindow::autoRun(const QDateTime& minute) {
     // The minute the task found both files for, not a fresh reading of the
     // clock that may already be in the next minute.
-    DateTimePicker2->setDateTime(minute);
-    Button17Click();
-    Button5Click();
-    DateTimePicker4->setDateTime(minute);
-    Button23Click();
-    Button13Click();
-    Button19Click();
-    ++pgMCnt;
+    m_ui->buyPicker->setDateTime(minute);
+    setBuySide();
+    loadBuySide();
+    m_ui->sellPicker->setDateTime(minute);
+    setSellSide();
+    loadSellSide();
+    buildResult();
+    m_results.markChanged();
 }
 
 void MainWindow::repaintGrids() {
-    sgcp2->viewport()->update();
-    sgcpM2->viewport()->update();
-    sgTotalTarget->viewport()->update();
+    m_ui->buyGrid->viewport()->update();
+    m_ui->sellGrid->viewport()->update();
+    m_ui->resultGrid->viewport()->update();
 }
 
-void MainWindow::FormClose() {
-    listFolderFiles(m_ctx.folder.dataFolder(), mmFile);
-    for (const QString& path : std::as_const(mmFile))
+void MainWindow::clearDataFolder() {
+    QStringList files;
+    listFolderFiles(m_ctx.folder.dataFolder(), files);
+    for (const QString& path : std::as_const(files))
         QFile::remove(path);
-    QCoreApplication::quit();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    FormClose();
+    clearDataFolder();
+    QCoreApplication::quit();
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/AppContext.h"
 #include "common/TextGrid.h"
+#include "comparison/ResultTable.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -10,14 +11,13 @@
 
 #include <memory>
 
-class QButtonGroup;
 class QDateTimeEdit;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QStatusBar;
 class QTimer;
+
+namespace Ui {
+class MainWindow;
+}
 
 namespace vantorel {
 
@@ -39,29 +39,10 @@ public:
 
     // The transfer window that Set and the single-stock windows ask for
     // missing files; the day index reads each file it stores.
-    void attachReceiver(TransferWindow* receive);
+    void attachTransferWindow(TransferWindow* transfer);
     // What the day's snapshot files say of each stock, for the live windows.
     DayIndex& dayIndex() { return *m_dayIndex; }
 
-    void FormCreate();
-    void FormClose();
-    void Button17Click();
-    void Button23Click();
-    void Button5Click();
-    void Button13Click();
-    void Button19Click();
-    void Button25Click();
-    void Button24Click();
-    void Button26Click();
-    void Timer8Timer();
-    void sgcp2SelectCell(int ACol, int ARow);
-    void sgcpM2SelectCell(int ACol, int ARow);
-    void sgTotalTargetSelectCell(int ACol, int ARow);
-    void sgTotalTargetDblClick();
-
-    // 0 "수동", 1 "자동"; 0 "매수", 1 "매도".
-    int rgRealIndex() const;
-    int rgBSIndex() const;
     // A new single-stock window, shown, with the code in its field (the member
     // starts the query there).
     StockWindow* openStockWindow(const QString& code);
@@ -71,52 +52,47 @@ public:
     // frees it.
     QList<QWidget*> liveWindows() const;
 
-    QLabel* Panel1;
-    QLineEdit* edStockCode;
-    QPushButton* btnSearch;
-    QDateTimeEdit* DateTimePicker2;
-    QPushButton* Button17;
-    QLineEdit* edcp2;
-    QPushButton* Button5;
-    StringGrid* sgcp2;
-    QLabel* Panel2;
-    QDateTimeEdit* DateTimePicker4;
-    QPushButton* Button23;
-    QLineEdit* edcpM2;
-    QPushButton* Button13;
-    StringGrid* sgcpM2;
-    QGroupBox* rgReal;
-    QGroupBox* rgBS;
-    QPushButton* Button25;
-    QPushButton* Button24;
-    QPushButton* Button26;
-    QPushButton* Button19;
-    StringGrid* sgTotalTarget;
-    QStatusBar* StatusBar1;
-    QTimer* Timer8;
-
-    QStringList Memo1;
-    QStringList mmFile;
-    qint32 gReaultRow = -1;
-    qint32 pgMCnt = 0;
+    // The comparison's result and the count of its changes the live windows follow.
+    const ResultTable& results() const { return m_results; }
+    // The result row the member selected last; -1 before any.
+    qint32 selectedResultRow() const { return m_selectedResultRow; }
+    bool isAutoMode() const;
+    // The load buttons' buffer: the lines of the file read last, with the paths
+    // tried since and why they were not read.
+    const QStringList& loadLog() const { return m_loadLog; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void setBuySide();
+    void setSellSide();
+    void loadBuySide();
+    void loadSellSide();
+    void buildResult();
+    void resetAll();
+    void checkAutoRun();
+    void onBuyCellSelected(int column, int row);
+    void onSellCellSelected(int column, int row);
+    void onResultCellSelected(int column, int row);
+    void openStockOfSelectedRow();
+
     void setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side);
     void loadSide(QLineEdit* nameField, StringGrid* grid);
     void autoRun(const QDateTime& minute);
     void repaintGrids();
     void openLiveWindow(QWidget* window);
+    void clearDataFolder();
 
+    std::unique_ptr<Ui::MainWindow> m_ui;
     AppContext& m_ctx;
-    TransferWindow* m_receive = nullptr;
+    TransferWindow* m_transfer = nullptr;
     TextGrid m_buy{4, 1};
     TextGrid m_sell{4, 1};
-    TextGrid m_total{5, 1};
-    QButtonGroup* m_realGroup;
-    QButtonGroup* m_bsGroup;
+    ResultTable m_results;
+    QTimer* m_autoTimer;
+    QStringList m_loadLog;
+    qint32 m_selectedResultRow = -1;
     std::shared_ptr<AutoRunGate> m_auto;
     std::unique_ptr<DayIndex> m_dayIndex;
     QThreadPool m_pool;

@@ -57,7 +57,7 @@ TEST(StringGridExport, TheContextMenuSavesTheGridAsCsvForASpreadsheet) {
     test::RecordingMessages messages;
     TextGrid grid = sampleGrid();
     StringGrid view(grid, {60, 80, 50}, 20);
-    view.setObjectName(QStringLiteral("sgTotalTarget"));
+    view.setObjectName(QStringLiteral("resultGrid"));
     view.setMessages(messages);
     view.resize(300, 200);
     view.show();
@@ -77,7 +77,7 @@ TEST(StringGridExport, TheContextMenuSavesTheGridAsCsvForASpreadsheet) {
     const QString path = QDir(dir.path()).filePath(QStringLiteral("결과.csv"));
     messages.saveAnswers << path;
     chooseSave();
-    EXPECT_EQ(messages.asked, QStringList{QStringLiteral("sgTotalTarget.csv")});
+    EXPECT_EQ(messages.asked, QStringList{QStringLiteral("resultGrid.csv")});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"

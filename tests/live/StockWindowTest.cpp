@@ -4,6 +4,7 @@
 #include "live/DayIndex.h"
 #include "snapshots/Frames.h"
 #include "snapshots/TransferWindow.h"
+#include "support/Controls.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
@@ -42,9 +43,9 @@ protected:
                        Config{{}, QStringLiteral("127.0.0.1"), m_server.port()}});
         ASSERT_TRUE(QDir().mkpath(m_context->folder.dataFolder()));
         m_index = std::make_unique<DayIndex>(m_context->folder.dataFolder());
-        m_receive = std::make_unique<TransferWindow>(*m_context);
-        ASSERT_TRUE(waitUntil([&] { return m_receive->engine().isConnected() && m_server.hasClient(); }));
-        m_window = std::make_unique<StockWindow>(*m_context, *m_index, m_receive.get());
+        m_transfer = std::make_unique<TransferWindow>(*m_context);
+        ASSERT_TRUE(waitUntil([&] { return m_transfer->engine().isConnected() && m_server.hasClient(); }));
+        m_window = std::make_unique<StockWindow>(*m_context, *m_index, m_transfer.get());
         m_window->show();
     }
 
@@ -61,11 +62,16 @@ protected:
                                            "090000,005930,삼성전자," +
                                            QByteArray::number(count) + "\r\n"));
     }
+    template <typename T> T* control(const char* name) const { return test::control<T>(*m_window, name); }
+    QLineEdit* codeField() const { return control<QLineEdit>("codeField"); }
+    StringGrid* minuteGrid() const { return control<StringGrid>("minuteGrid"); }
+    QTimer* refreshTimer() const { return control<QTimer>("refreshTimer"); }
+    QChartView* chartView() const { return control<QChartView>("chartView"); }
     void typeCode(const QString& code) {
-        m_window->edCode->selectAll();
-        QTest::keyClicks(m_window->edCode, code);
+        codeField()->selectAll();
+        QTest::keyClicks(codeField(), code);
     }
-    const TextGrid& grid() const { return m_window->sgRealSel->grid(); }
+    const TextGrid& grid() const { return minuteGrid()->grid(); }
     QStringList requested() const {
         QStringList names;
         const QByteArray bytes = m_server.received();
@@ -81,14 +87,14 @@ protected:
     test::SettableClock m_clock{at(10, 5, 30)};
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<DayIndex> m_index;
-    std::unique_ptr<TransferWindow> m_receive;
+    std::unique_ptr<TransferWindow> m_transfer;
     std::unique_ptr<StockWindow> m_window;
 };
 
 TEST_F(SingleStockWindow, AQueryListsTheDayAndTheLiveRefreshAppendsEachNewMinute) {
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("실시간 종목상황"));
     EXPECT_EQ(m_window->size(), QSize(311, 441));
-    EXPECT_EQ(m_window->edCode->text(), QStringLiteral("000000"));
+    EXPECT_EQ(codeField()->text(), QStringLiteral("000000"));
     for (QTime t(9, 0); t <= QTime(10, 5); t = t.addSecs(60)) {
         if (t != QTime(9, 1))
             putMinute(t.hour(), t.minute(), 2 + t.minute() % 3, 1);
@@ -96,30 +102,30 @@ TEST_F(SingleStockWindow, AQueryListsTheDayAndTheLiveRefreshAppendsEachNewMinute
 
     // Five characters: nothing happens.
     typeCode(QStringLiteral("00593"));
-    QTest::keyClick(m_window->edCode, Qt::Key_Return);
+    QTest::keyClick(codeField(), Qt::Key_Return);
     test::spin(200);
     EXPECT_EQ(grid().rowCount(), 2);
     EXPECT_TRUE(requested().isEmpty());
 
     // The live refresh waits until the query's own rows have been looked at.
-    m_window->Timer2->stop();
+    refreshTimer()->stop();
     typeCode(QStringLiteral("005930"));
-    QTest::keyClick(m_window->edCode, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return m_window->gOne == 1; }));
+    QTest::keyClick(codeField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return m_window->isFollowing(); }));
     // 09:00 to 10:05 without 09:01, the last minute's row last.
     ASSERT_EQ(grid().rowCount(), 1 + 65);
     EXPECT_EQ(grid().cell(0, 1), QStringLiteral("09 : 00"));
     EXPECT_EQ(grid().cell(0, 2), QStringLiteral("09 : 02"));
     EXPECT_EQ(grid().row(65), (QStringList{QStringLiteral("10 : 05"), QStringLiteral("4"),
                                            QStringLiteral("1"), QStringLiteral("3")}));
-    EXPECT_EQ(m_window->lbHanName->text(), QStringLiteral("삼성전자"));
-    EXPECT_EQ(m_window->sgRealSel->topRow(), 66 - 14);
+    EXPECT_EQ(control<QLabel>("stockNameLabel")->text(), QStringLiteral("삼성전자"));
+    EXPECT_EQ(minuteGrid()->topRow(), 66 - 14);
     ASSERT_TRUE(waitUntil([&] { return requested().size() == 2; }));
     EXPECT_EQ(requested(),
               (QStringList{QStringLiteral("B20250701_0901.dat"), QStringLiteral("S20250701_0901.dat")}));
 
     // The first tick writes the minute again and opens the waiting row.
-    m_window->Timer2->start();
+    refreshTimer()->start();
     ASSERT_TRUE(waitUntil([&] { return grid().rowCount() == 67; }));
     EXPECT_EQ(grid().cell(0, 65), QStringLiteral("10 : 05"));
     EXPECT_EQ(grid().row(66), QStringList(4));
@@ -130,34 +136,35 @@ TEST_F(SingleStockWindow, AQueryListsTheDayAndTheLiveRefreshAppendsEachNewMinute
     ASSERT_TRUE(waitUntil([&] { return grid().rowCount() == 68; }));
     EXPECT_EQ(grid().row(66), (QStringList{QStringLiteral("10 : 06"), QStringLiteral("9"),
                                            QStringLiteral("1"), QStringLiteral("8")}));
-    EXPECT_EQ(m_window->sgRealSel->colourOf(0, 66), kBuyPink);
-    EXPECT_EQ(m_window->sgRealSel->topRow(), 68 - 14);
+    EXPECT_EQ(minuteGrid()->colourOf(0, 66), kBuyPink);
+    EXPECT_EQ(minuteGrid()->topRow(), 68 - 14);
 
     // A character typed into the code stops the refresh.
-    QTest::keyClick(m_window->edCode, Qt::Key_Backspace);
+    QTest::keyClick(codeField(), Qt::Key_Backspace);
     m_clock.set(at(10, 7, 2));
     putMinute(10, 7, 9, 5);
     test::spin(300);
     EXPECT_EQ(grid().rowCount(), 68);
-    EXPECT_EQ(m_window->gOne, 0);
+    EXPECT_FALSE(m_window->isFollowing());
 
     // The chart beside the grid, one point a minute.
-    EXPECT_FALSE(m_window->chartView->isVisible());
-    QTest::mouseClick(m_window->btChart, Qt::LeftButton);
-    EXPECT_TRUE(m_window->chartView->isVisible());
+    auto* chartButton = control<QPushButton>("chartButton");
+    EXPECT_FALSE(chartView()->isVisible());
+    QTest::mouseClick(chartButton, Qt::LeftButton);
+    EXPECT_TRUE(chartView()->isVisible());
     EXPECT_GT(m_window->width(), 311 + 300);
-    const auto series = m_window->chartView->chart()->series();
+    const auto series = chartView()->chart()->series();
     ASSERT_EQ(series.size(), 3);
     EXPECT_EQ(static_cast<QLineSeries*>(series[0])->count(), 66);
-    QTest::mouseClick(m_window->btChart, Qt::LeftButton);
+    QTest::mouseClick(chartButton, Qt::LeftButton);
     EXPECT_EQ(m_window->size(), QSize(311, 441));
 }
 
 TEST_F(SingleStockWindow, BeforeTheOpeningTheQueryWaitsForNineOClock) {
     m_clock.set(at(8, 30));
     typeCode(QStringLiteral("005930"));
-    QTest::mouseClick(m_window->Button2, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m_window->gOne == 1; }));
+    QTest::mouseClick(control<QPushButton>("queryButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_window->isFollowing(); }));
     EXPECT_EQ(grid().rowCount(), 2);
     EXPECT_EQ(grid().row(0), (QStringList{QStringLiteral("시간"), QStringLiteral("매수"),
                                           QStringLiteral("매도"), QStringLiteral("총매수")}));

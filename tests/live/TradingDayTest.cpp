@@ -8,6 +8,7 @@
 #include "mainwindow/MainWindow.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
+#include "support/Controls.h"
 #include "support/EventLoop.h"
 #include "support/MemberDb.h"
 #include "support/QtPrinters.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,9 +84,9 @@ protected:
                        Config{m_db.appSettings(), QStringLiteral("127.0.0.1"), m_server->port()}});
         m_login = std::make_unique<LoginWindow>(*m_context, m_urlOpener);
         m_login->show();
-        QTest::keyClicks(m_login->edID, QStringLiteral("Member1"));
-        QTest::keyClicks(m_login->edPWD, QStringLiteral("pw12"));
-        QTest::mouseClick(m_login->Button1, Qt::LeftButton);
+        QTest::keyClicks(test::control<QLineEdit>(*m_login, "idField"), QStringLiteral("Member1"));
+        QTest::keyClicks(test::control<QLineEdit>(*m_login, "passwordField"), QStringLiteral("pw12"));
+        QTest::mouseClick(test::control<QPushButton>(*m_login, "signInButton"), Qt::LeftButton);
         ASSERT_NE(m_login->mainWindow(), nullptr);
         m_main = m_login->mainWindow();
         TransferEngine& engine = m_login->transferWindow()->engine();
@@ -116,9 +116,10 @@ protected:
     }
 
     void query(StockWindow* window, const QString& code) {
-        window->edCode->selectAll();
-        QTest::keyClicks(window->edCode, code);
-        QTest::keyClick(window->edCode, Qt::Key_Return);
+        auto* field = test::control<QLineEdit>(*window, "codeField");
+        field->selectAll();
+        QTest::keyClicks(field, code);
+        QTest::keyClick(field, Qt::Key_Return);
     }
 
     // Lets one minute of the day pass, watching what the windows do.
@@ -136,19 +137,23 @@ protected:
             test::spin(10);
             if (bothIn(stem) && elapsed.elapsed() <= kRealMsPerMinute - kAutoRunChanceMs)
                 m_couldRun.insert(stem);
-            if (m_main->pgMCnt != m_lastCount) {
-                m_runs[stem] += (m_main->pgMCnt - m_lastCount) / 2;
-                m_lastCount = m_main->pgMCnt;
+            const qint32 count = m_main->results().count();
+            if (count != m_lastCount) {
+                m_runs[stem] += (count - m_lastCount) / 2;
+                m_lastCount = count;
                 m_counts << m_lastCount;
             }
-            if (m_top && (m_topCounts.isEmpty() || m_topCounts.last() != m_top->pgRCnt) && m_top->pgRCnt != 0)
-                m_topCounts << m_top->pgRCnt;
+            if (m_top) {
+                const qint32 seen = m_top->seenResultCount();
+                if ((m_topCounts.isEmpty() || m_topCounts.last() != seen) && seen != 0)
+                    m_topCounts << seen;
+            }
         }
     }
 
     static QStringList minuteLabels(const StockWindow& window) {
         QStringList labels;
-        const TextGrid& grid = window.sgRealSel->grid();
+        const TextGrid& grid = test::control<StringGrid>(window, "minuteGrid")->grid();
         for (int r = 1; r < grid.rowCount(); ++r) {
             if (!grid.cell(0, r).isEmpty())
                 labels << grid.cell(0, r);
@@ -176,11 +181,13 @@ protected:
 };
 
 TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
-    m_main->rgReal->findChildren<QRadioButton*>().at(1)->click();
-    ASSERT_EQ(m_main->rgRealIndex(), 1);
+    // On its indicator: the button takes clicks on its indicator and caption only.
+    QTest::mouseClick(test::control<QRadioButton>(*m_main, "autoModeButton"), Qt::LeftButton, {},
+                      QPoint(6, 9));
+    ASSERT_TRUE(m_main->isAutoMode());
     m_top = m_main->openTopTenWindow();
-    QTest::mouseClick(m_top->Button1, Qt::LeftButton);
-    ASSERT_TRUE(m_top->gAutoSer);
+    QTest::mouseClick(test::control<QPushButton>(*m_top, "queryButton"), Qt::LeftButton);
+    ASSERT_TRUE(m_top->isFollowing());
     // Two stocks of the synthetic day's list.
     QStringList codes;
     for (const QString& line :

@@ -1,11 +1,13 @@
 #include "DataServerProcess.h"
 #include "common/StringGrid.h"
+#include "comparison/ResultTable.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "snapshots/SchedulerWindow.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
+#include "support/Controls.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
@@ -15,7 +17,6 @@
 
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,44 +45,49 @@ TEST(TradingHour, EveryMinuteShowsUpOnceInEveryWindowInOrder) {
     test::SettableClock clock(at(10, 0, 5));
     AppContext context{messages, clock, ProgramFolder(dir.path()),
                        Config{{}, QStringLiteral("127.0.0.1"), server.port()}};
-    TransferWindow receive(context);
+    TransferWindow transfer(context);
     MainWindow main(context);
-    main.attachReceiver(&receive);
-    SchedulerWindow manager(context, receive);
+    main.attachTransferWindow(&transfer);
+    SchedulerWindow manager(context, transfer);
     main.show();
 
     // The minutes the main window's auto mode ran, as its buy picker shows them.
     QStringList autoRuns;
-    QObject::connect(main.DateTimePicker2, &QDateTimeEdit::dateTimeChanged,
+    QObject::connect(test::control<QDateTimeEdit>(main, "buyPicker"), &QDateTimeEdit::dateTimeChanged,
                      [&](const QDateTime& t) { autoRuns << t.toString(QStringLiteral("HH:mm")); });
     // On its indicator: the button takes clicks on its indicator and caption only.
-    QTest::mouseClick(main.rgReal->findChildren<QRadioButton*>().at(1), Qt::LeftButton, {}, QPoint(6, 9));
-    ASSERT_EQ(main.rgRealIndex(), 1);
-    ASSERT_TRUE(waitUntil([&] { return main.pgMCnt == 2; }, 10000));
+    QTest::mouseClick(test::control<QRadioButton>(main, "autoModeButton"), Qt::LeftButton, {}, QPoint(6, 9));
+    ASSERT_TRUE(main.isAutoMode());
+    const ResultTable& results = main.results();
+    ASSERT_TRUE(waitUntil([&] { return results.count() == 2; }, 10000));
 
     TopTenWindow* top = main.openTopTenWindow();
-    QTest::mouseClick(top->Button1, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return top->pgRCnt == main.pgMCnt; }));
-    const QString code = main.sgTotalTarget->grid().cell(0, 1);
+    QTest::mouseClick(test::control<QPushButton>(*top, "queryButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return top->seenResultCount() == results.count(); }));
+    const QString code = results.grid().cell(0, 1);
     StockWindow* stock = main.openStockWindow(code);
-    QTest::keyClick(stock->edCode, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return stock->gOne == 1; }));
+    QTest::keyClick(test::control<QLineEdit>(*stock, "codeField"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return stock->isFollowing(); }));
 
     // Every window's timer ticks ten times as often: the same passes, an hour
     // in a few seconds.
-    for (QTimer* timer : {&manager.scheduler().backlogTimer(), &manager.scheduler().clockTimer(), main.Timer8,
-                          top->Timer1, stock->Timer2})
+    for (QTimer* timer :
+         {&manager.scheduler().backlogTimer(), &manager.scheduler().clockTimer(),
+          test::control<QTimer>(main, "autoTimer"), test::control<QTimer>(*top, "refreshTimer"),
+          test::control<QTimer>(*stock, "refreshTimer")})
         timer->setInterval(10);
 
-    QList<qint32> refreshes{top->pgRCnt};
+    QList<qint32> refreshes{top->seenResultCount()};
     for (int minute = 1; minute < 60; ++minute) {
         clock.set(at(10, minute, 1));
         const qint32 expected = 2 * (minute + 1);
-        ASSERT_TRUE(waitUntil([&] { return main.pgMCnt == expected && top->pgRCnt == expected; }))
-            << "10:" << minute << " pgMCnt " << main.pgMCnt;
-        refreshes << top->pgRCnt;
+        ASSERT_TRUE(waitUntil([&] {
+            return results.count() == expected && top->seenResultCount() == expected;
+        })) << "10:"
+            << minute << " result count " << results.count();
+        refreshes << top->seenResultCount();
         // The single-stock window appends the minute once both its files are in.
-        const TextGrid& rows = stock->sgRealSel->grid();
+        const TextGrid& rows = test::control<StringGrid>(*stock, "minuteGrid")->grid();
         ASSERT_TRUE(waitUntil([&] {
             return rows.cell(0, rows.rowCount() - 2) ==
                    QStringLiteral("10 : %1").arg(minute, 2, 10, QLatin1Char('0'));
@@ -98,7 +104,7 @@ TEST(TradingHour, EveryMinuteShowsUpOnceInEveryWindowInOrder) {
         everyResult << 2 * i;
     EXPECT_EQ(refreshes, everyResult);
 
-    const TextGrid& rows = stock->sgRealSel->grid();
+    const TextGrid& rows = test::control<StringGrid>(*stock, "minuteGrid")->grid();
     QStringList shown;
     for (int r = 1; r < rows.rowCount() - 1; ++r)
         shown << rows.cell(0, r);

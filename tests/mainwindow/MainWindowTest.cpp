@@ -5,6 +5,7 @@
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "snapshots/TransferWindow.h"
+#include "support/Controls.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
@@ -18,7 +19,6 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,9 +44,9 @@ protected:
             AppContext{m_messages, m_clock, ProgramFolder(m_dir.path()),
                        Config{{}, QStringLiteral("127.0.0.1"), m_server.port()}});
         m_main = std::make_unique<MainWindow>(*m_context);
-        m_receive = std::make_unique<TransferWindow>(*m_context);
-        m_main->attachReceiver(m_receive.get());
-        ASSERT_TRUE(waitUntil([&] { return m_receive->engine().isConnected(); }));
+        m_transfer = std::make_unique<TransferWindow>(*m_context);
+        m_main->attachTransferWindow(m_transfer.get());
+        ASSERT_TRUE(waitUntil([&] { return m_transfer->engine().isConnected(); }));
     }
 
     QString dataFile(const QString& name) const {
@@ -62,8 +62,27 @@ protected:
         QFile f(dataFile(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void choose(QGroupBox* group, int index) {
-        group->findChildren<QRadioButton*>().at(index)->setChecked(true);
+    template <typename T> T* control(const char* name) const { return test::control<T>(*m_main, name); }
+    StringGrid* grid(const char* name) const { return control<StringGrid>(name); }
+    QDateTimeEdit* picker(const char* name) const { return control<QDateTimeEdit>(name); }
+    QLineEdit* field(const char* name) const { return control<QLineEdit>(name); }
+    void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+    // Replaces the field's text as the member does: all of it selected, then typed over.
+    void type(const char* name, const QString& text) {
+        QLineEdit* f = field(name);
+        f->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(f, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(f, text);
+    }
+    // On its indicator: the button takes clicks on its indicator and caption only.
+    void choose(const char* radioButton) {
+        QTest::mouseClick(control<QRadioButton>(radioButton), Qt::LeftButton, {}, QPoint(6, 9));
+    }
+    qint32 resultCount() const { return m_main->results().count(); }
+    static QString codeOf(QWidget* stockWindow) {
+        return test::control<QLineEdit>(*stockWindow, "codeField")->text();
     }
     // Where the member points at a cell of a grid.
     static QPoint cellCentre(StringGrid* grid, int column, int row) {
@@ -80,16 +99,17 @@ protected:
         addFile(QStringLiteral("S.dat"),
                 test::snapshotFile({"090000,111111,가,2", "090000,222222,나,1", "090000,444444,라,7"}));
         m_main->show();
-        QTest::keyClicks(m_main->edcp2, QStringLiteral("B.dat"));
-        QTest::keyClicks(m_main->edcpM2, QStringLiteral("S.dat"));
-        QTest::mouseClick(m_main->Button5, Qt::LeftButton);
-        QTest::mouseClick(m_main->Button13, Qt::LeftButton);
-        QTest::mouseClick(m_main->Button19, Qt::LeftButton);
+        QTest::keyClicks(field("buyFileField"), QStringLiteral("B.dat"));
+        QTest::keyClicks(field("sellFileField"), QStringLiteral("S.dat"));
+        click("buyLoadButton");
+        click("sellLoadButton");
+        click("resultButton");
     }
     QStringList resultCodes() const {
         QStringList codes;
-        for (int r = 1; r < m_main->sgTotalTarget->grid().rowCount(); ++r)
-            codes << m_main->sgTotalTarget->grid().cell(0, r);
+        const TextGrid& result = m_main->results().grid();
+        for (int r = 1; r < result.rowCount(); ++r)
+            codes << result.cell(0, r);
         return codes;
     }
 
@@ -101,76 +121,81 @@ protected:
     test::SettableClock m_clock;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<MainWindow> m_main;
-    std::unique_ptr<TransferWindow> m_receive;
+    std::unique_ptr<TransferWindow> m_transfer;
 };
 
 TEST_F(MainWindowTest, OpensWithItsControlsAndDefaults) {
     EXPECT_EQ(m_main->windowTitle(), QStringLiteral("Morwick Corp. Data"));
     EXPECT_EQ(m_main->size(), QSize(711, 789));
     EXPECT_EQ(m_main->pos(), QPoint(0, 0));
-    EXPECT_EQ(m_main->DateTimePicker2->dateTime(), at(9, 0));
-    EXPECT_EQ(m_main->DateTimePicker4->displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm"));
-    EXPECT_TRUE(m_main->DateTimePicker2->calendarPopup());
-    EXPECT_TRUE(m_main->DateTimePicker4->calendarPopup());
-    EXPECT_EQ(m_main->edStockCode->text(), QStringLiteral("000000"));
-    EXPECT_EQ(m_main->rgRealIndex(), 0);
-    EXPECT_EQ(m_main->rgBSIndex(), 0);
-    EXPECT_EQ(m_main->gReaultRow, -1);
-    EXPECT_EQ(m_main->pgMCnt, 0);
-    EXPECT_EQ(m_main->Button19->text(), QStringLiteral("결과"));
-    EXPECT_EQ(m_main->sgTotalTarget->geometry(), QRect(363, 150, 340, 607));
+    EXPECT_EQ(picker("buyPicker")->dateTime(), at(9, 0));
+    EXPECT_EQ(picker("sellPicker")->dateTime(), at(9, 0));
+    EXPECT_EQ(picker("sellPicker")->displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm"));
+    EXPECT_TRUE(picker("buyPicker")->calendarPopup());
+    EXPECT_TRUE(picker("sellPicker")->calendarPopup());
+    EXPECT_EQ(field("stockCodeField")->text(), QStringLiteral("000000"));
+    EXPECT_TRUE(control<QRadioButton>("manualModeButton")->isChecked());
+    EXPECT_FALSE(m_main->isAutoMode());
+    EXPECT_TRUE(control<QRadioButton>("buySortButton")->isChecked());
+    EXPECT_FALSE(control<QRadioButton>("sellSortButton")->isChecked());
+    EXPECT_EQ(m_main->selectedResultRow(), -1);
+    EXPECT_EQ(resultCount(), 0);
+    EXPECT_EQ(control<QPushButton>("resultButton")->text(), QStringLiteral("결과"));
+    EXPECT_EQ(grid("resultGrid")->geometry(), QRect(363, 150, 340, 607));
     // Each with its 1 px grid line.
-    EXPECT_EQ(m_main->sgcp2->columnWidth(2), 114 + 1);
-    EXPECT_EQ(m_main->sgTotalTarget->rowHeight(0), 24 + 1);
+    EXPECT_EQ(grid("buyGrid")->columnWidth(2), 114 + 1);
+    EXPECT_EQ(grid("resultGrid")->rowHeight(0), 24 + 1);
 }
 
 TEST_F(MainWindowTest, SetAsksForAMissingFileOnlyAndLoadFillsTheGrid) {
-    m_main->DateTimePicker2->setDateTime(at(9, 5));
-    m_main->Button17->click();
-    EXPECT_EQ(m_main->edcp2->text(), QStringLiteral("B20250701_0905.dat"));
+    picker("buyPicker")->setDateTime(at(9, 5));
+    click("buySetButton");
+    EXPECT_EQ(field("buyFileField")->text(), QStringLiteral("B20250701_0905.dat"));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(dataFile(QStringLiteral("B20250701_0905.dat"))); }));
 
     // Present already: no request, so the server's copy does not replace it.
     addFile(QStringLiteral("S20250701_1520.dat"), test::snapshotFile({"093000,005930,삼성전자,3"}));
-    m_main->DateTimePicker4->setDateTime(at(15, 20));
-    m_main->Button23->click();
-    EXPECT_EQ(m_main->edcpM2->text(), QStringLiteral("S20250701_1520.dat"));
+    picker("sellPicker")->setDateTime(at(15, 20));
+    click("sellSetButton");
+    EXPECT_EQ(field("sellFileField")->text(), QStringLiteral("S20250701_1520.dat"));
     test::spin(300);
     EXPECT_EQ(contentOf(QStringLiteral("S20250701_1520.dat")),
               test::snapshotFile({"093000,005930,삼성전자,3"}));
 
-    m_main->Button5->click();
-    EXPECT_EQ(m_main->sgcp2->grid().rowCount(), 41);
-    EXPECT_EQ(m_main->sgcp2->grid().cell(0, 0), QStringLiteral("Time"));
-    m_main->Button13->click();
-    EXPECT_EQ(m_main->sgcpM2->grid().rowCount(), 2);
-    EXPECT_EQ(m_main->sgcpM2->grid().row(1), (QStringList{QStringLiteral("0930"), QStringLiteral("005930"),
-                                                          QStringLiteral("삼성전자"), QStringLiteral("3")}));
+    click("buyLoadButton");
+    EXPECT_EQ(grid("buyGrid")->grid().rowCount(), 41);
+    EXPECT_EQ(grid("buyGrid")->grid().cell(0, 0), QStringLiteral("Time"));
+    click("sellLoadButton");
+    EXPECT_EQ(grid("sellGrid")->grid().rowCount(), 2);
+    EXPECT_EQ(grid("sellGrid")->grid().row(1),
+              (QStringList{QStringLiteral("0930"), QStringLiteral("005930"), QStringLiteral("삼성전자"),
+                           QStringLiteral("3")}));
     EXPECT_TRUE(m_messages.shown.isEmpty()) << m_messages.shown.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowTest, LoadingAMissingFileLeavesTheGridEmpty) {
     addFile(QStringLiteral("B20250701_0900.dat"), test::snapshotFile({"090000,111111,가,5"}));
-    m_main->edcp2->setText(QStringLiteral("B20250701_0900.dat"));
-    m_main->Button5->click();
-    ASSERT_EQ(m_main->sgcp2->grid().rowCount(), 2);
+    type("buyFileField", QStringLiteral("B20250701_0900.dat"));
+    click("buyLoadButton");
+    ASSERT_EQ(grid("buyGrid")->grid().rowCount(), 2);
 
-    m_main->edcpM2->setText(QStringLiteral("S20250701_0900.dat"));
-    m_main->Button13->click();
-    EXPECT_EQ(m_main->sgcpM2->grid().rowCount(), 1);
-    EXPECT_EQ(m_main->sgcpM2->grid().row(0), QStringList(4));
-    EXPECT_EQ(m_main->Memo1.last(),
+    type("sellFileField", QStringLiteral("S20250701_0900.dat"));
+    click("sellLoadButton");
+    EXPECT_EQ(grid("sellGrid")->grid().rowCount(), 1);
+    EXPECT_EQ(grid("sellGrid")->grid().row(0), QStringList(4));
+    EXPECT_EQ(m_main->loadLog().last(),
               QStringLiteral("파일이 존재하지 않습니다: ") + dataFile(QStringLiteral("S20250701_0900.dat")));
 
     // An empty name is the data folder itself, no file; a path is no name.
-    m_main->edcpM2->clear();
-    m_main->Button13->click();
-    EXPECT_EQ(m_main->sgcpM2->grid().rowCount(), 1);
-    m_main->edcpM2->setText(QStringLiteral("../B20250701_0900.dat"));
-    m_main->Button13->click();
+    type("sellFileField", {});
+    ASSERT_TRUE(field("sellFileField")->text().isEmpty());
+    click("sellLoadButton");
+    EXPECT_EQ(grid("sellGrid")->grid().rowCount(), 1);
+    type("sellFileField", QStringLiteral("../B20250701_0900.dat"));
+    click("sellLoadButton");
     EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral(
                                     "파일 이름에 사용할 수 없는 문자가 있습니다: ../B20250701_0900.dat")});
-    EXPECT_EQ(m_main->sgcpM2->grid().rowCount(), 1);
+    EXPECT_EQ(grid("sellGrid")->grid().rowCount(), 1);
 }
 
 TEST_F(MainWindowTest, TheResultIsSortedColouredAndScrolledToTheChosenEnd) {
@@ -179,62 +204,69 @@ TEST_F(MainWindowTest, TheResultIsSortedColouredAndScrolledToTheChosenEnd) {
         buy << QByteArray("090000,") + QByteArray::number(100000 + i) + ",종목," + QByteArray::number(i);
     addFile(QStringLiteral("B.dat"), test::snapshotFile(buy));
     addFile(QStringLiteral("S.dat"), test::snapshotFile({"090000,100029,종목,29", "090000,999999,매도만,4"}));
-    m_main->edcp2->setText(QStringLiteral("B.dat"));
-    m_main->edcpM2->setText(QStringLiteral("S.dat"));
+    type("buyFileField", QStringLiteral("B.dat"));
+    type("sellFileField", QStringLiteral("S.dat"));
     m_main->show();
-    m_main->Button5->click();
-    m_main->Button13->click();
-    choose(m_main->rgBS, 1);
-    m_main->Button19->click();
+    click("buyLoadButton");
+    click("sellLoadButton");
+    choose("sellSortButton");
+    click("resultButton");
 
-    const TextGrid& total = m_main->sgTotalTarget->grid();
+    StringGrid* result = grid("resultGrid");
+    const TextGrid& total = result->grid();
     ASSERT_EQ(total.rowCount(), 32);
     EXPECT_EQ(total.row(1), (QStringList{QStringLiteral("100028"), QStringLiteral("종목"),
                                          QStringLiteral("28"), QStringLiteral("0"), QStringLiteral("28")}));
     EXPECT_EQ(total.cell(0, 31), QStringLiteral("999999"));
-    EXPECT_EQ(m_main->sgTotalTarget->topRow(), 8);
-    EXPECT_EQ(m_main->sgTotalTarget->columnWidth(1), 60 + 1);
-    EXPECT_EQ(m_main->sgTotalTarget->columnWidth(2), 64 + 1);
-    EXPECT_EQ(m_main->pgMCnt, 1);
-    EXPECT_EQ(m_main->sgTotalTarget->colourOf(2, 1), kBuyPink);
-    EXPECT_EQ(m_main->sgTotalTarget->colourOf(2, 31), kSellBlue);
-    m_main->edStockCode->setText(QStringLiteral("999999"));
-    EXPECT_EQ(m_main->sgTotalTarget->colourOf(2, 31), kRed);
+    EXPECT_EQ(result->topRow(), 8);
+    EXPECT_EQ(result->columnWidth(1), 60 + 1);
+    EXPECT_EQ(result->columnWidth(2), 64 + 1);
+    EXPECT_EQ(resultCount(), 1);
+    EXPECT_EQ(result->colourOf(2, 1), kBuyPink);
+    EXPECT_EQ(result->colourOf(2, 31), kSellBlue);
+    type("stockCodeField", QStringLiteral("999999"));
+    EXPECT_EQ(result->colourOf(2, 31), kRed);
 
     // "매수" shows the top; the reset clears to one empty row of five columns.
-    choose(m_main->rgBS, 0);
-    m_main->Button19->click();
-    EXPECT_EQ(m_main->sgTotalTarget->topRow(), 0);
-    m_main->Button25->click();
+    choose("buySortButton");
+    click("resultButton");
+    EXPECT_EQ(result->topRow(), 0);
+    click("resetButton");
     EXPECT_EQ(total.rowCount(), 1);
     EXPECT_EQ(total.row(0), QStringList(5));
-    EXPECT_EQ(m_main->sgcp2->grid().row(0), QStringList(4));
-    EXPECT_EQ(m_main->pgMCnt, 2);
+    EXPECT_EQ(grid("buyGrid")->grid().row(0), QStringList(4));
+    EXPECT_EQ(resultCount(), 2);
 }
 
 TEST_F(MainWindowTest, HeadingSelectionSortsAndTheDoubleClickOpensTheSelectedStock) {
     addFile(QStringLiteral("B.dat"), test::snapshotFile({"090000,111111,가,1", "090000,222222,나,9"}));
-    m_main->edcp2->setText(QStringLiteral("B.dat"));
-    m_main->Button5->click();
-    m_main->sgcp2SelectCell(3, 0);
-    EXPECT_EQ(m_main->sgcp2->grid().cell(1, 1), QStringLiteral("222222"));
+    m_main->show();
+    type("buyFileField", QStringLiteral("B.dat"));
+    click("buyLoadButton");
+    clickCell(grid("buyGrid"), 3, 0);
+    EXPECT_EQ(grid("buyGrid")->grid().cell(1, 1), QStringLiteral("222222"));
 
-    m_main->Button19->click();
-    m_main->sgTotalTargetDblClick(); // nothing selected yet
+    click("resultButton");
+    // Below the rows: no cell, nothing selected yet, nothing opens.
+    StringGrid* result = grid("resultGrid");
+    test::doubleClick(result->viewport(), QPoint(cellCentre(result, 1, 2).x(), 200));
+    test::spin(50);
+    EXPECT_EQ(m_main->selectedResultRow(), -1);
     EXPECT_TRUE(m_main->liveWindows().empty());
-    m_main->sgTotalTargetSelectCell(1, 2);
-    EXPECT_EQ(m_main->gReaultRow, 2);
-    m_main->sgTotalTargetDblClick();
-    ASSERT_EQ(m_main->liveWindows().size(), 1);
+    clickCell(result, 1, 2);
+    EXPECT_EQ(m_main->selectedResultRow(), 2);
+    test::doubleClick(result->viewport(), cellCentre(result, 1, 2));
+    ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 1; }));
     auto* one = dynamic_cast<StockWindow*>(m_main->liveWindows()[0]);
     ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->edCode->text(), QStringLiteral("111111"));
+    EXPECT_EQ(codeOf(one), QStringLiteral("111111"));
     EXPECT_TRUE(one->isVisible());
 
-    m_main->Button24->click();
-    m_main->Button26->click();
+    click("stockWindowButton");
+    click("topTenButton");
     ASSERT_EQ(m_main->liveWindows().size(), 3);
-    EXPECT_EQ(dynamic_cast<StockWindow*>(m_main->liveWindows()[1])->edCode->text(), QStringLiteral("000000"));
+    ASSERT_NE(dynamic_cast<StockWindow*>(m_main->liveWindows()[1]), nullptr);
+    EXPECT_EQ(codeOf(m_main->liveWindows()[1]), QStringLiteral("000000"));
     EXPECT_NE(dynamic_cast<TopTenWindow*>(m_main->liveWindows()[2]), nullptr);
 
     // Closing one frees it; the others stay.
@@ -249,15 +281,16 @@ TEST_F(MainWindowTest, OnlyTheMembersSelectionSortsAGridNotFocusOrARebuild) {
     const QStringList byDifference{QStringLiteral("222222"), QStringLiteral("333333"),
                                    QStringLiteral("111111"), QStringLiteral("444444")};
     ASSERT_EQ(resultCodes(), byDifference);
-    StringGrid* grid = m_main->sgTotalTarget;
+    StringGrid* grid = this->grid("resultGrid");
     clickCell(grid, 0, 2);
-    EXPECT_EQ(m_main->gReaultRow, 2);
+    EXPECT_EQ(m_main->selectedResultRow(), 2);
 
     // A rebuild, then focus leaves the grid and comes back by Tab and by the
     // window becoming active again: no selection, no sort.
-    QTest::mouseClick(m_main->Button19, Qt::LeftButton);
-    m_main->Button19->setFocus();
-    QTest::keyClick(m_main->Button19, Qt::Key_Tab);
+    auto* resultButton = control<QPushButton>("resultButton");
+    QTest::mouseClick(resultButton, Qt::LeftButton);
+    resultButton->setFocus();
+    QTest::keyClick(resultButton, Qt::Key_Tab);
     ASSERT_TRUE(grid->hasFocus());
     QWidget other;
     other.show();
@@ -268,55 +301,55 @@ TEST_F(MainWindowTest, OnlyTheMembersSelectionSortsAGridNotFocusOrARebuild) {
     test::spin(20);
     ASSERT_TRUE(grid->hasFocus());
     EXPECT_EQ(resultCodes(), byDifference);
-    EXPECT_EQ(m_main->gReaultRow, 2);
+    EXPECT_EQ(m_main->selectedResultRow(), 2);
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, 0));
 
     // Arrow keys go on from the member's cell; Up into row 0 sorts by its column.
     QTest::keyClick(grid, Qt::Key_Down);
     test::spin(10);
-    EXPECT_EQ(m_main->gReaultRow, 3);
+    EXPECT_EQ(m_main->selectedResultRow(), 3);
     EXPECT_EQ(resultCodes(), byDifference);
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(grid, Qt::Key_Up);
     test::spin(10);
-    EXPECT_EQ(m_main->gReaultRow, 0);
+    EXPECT_EQ(m_main->selectedResultRow(), 0);
     EXPECT_EQ(resultCodes(), (QStringList{QStringLiteral("444444"), QStringLiteral("333333"),
                                           QStringLiteral("222222"), QStringLiteral("111111")}));
 
     // A click on the current heading sorts again, after a rebuild sorted by difference.
-    QTest::mouseClick(m_main->Button19, Qt::LeftButton);
+    QTest::mouseClick(resultButton, Qt::LeftButton);
     ASSERT_EQ(resultCodes(), byDifference);
     clickCell(grid, 0, 0);
     EXPECT_EQ(resultCodes().first(), QStringLiteral("444444"));
 
     // The snapshot grids too: a reload keeps the member's cell and sorts nothing.
-    clickCell(m_main->sgcp2, 2, 1);
-    QTest::mouseClick(m_main->Button5, Qt::LeftButton);
-    m_main->sgcp2->setFocus(Qt::ActiveWindowFocusReason);
+    StringGrid* buyGrid = this->grid("buyGrid");
+    clickCell(buyGrid, 2, 1);
+    click("buyLoadButton");
+    buyGrid->setFocus(Qt::ActiveWindowFocusReason);
     test::spin(20);
-    EXPECT_EQ(m_main->sgcp2->grid().cell(1, 1), QStringLiteral("111111"));
-    EXPECT_EQ(m_main->sgcp2->currentIndex(), m_main->sgcp2->model()->index(1, 2));
+    EXPECT_EQ(buyGrid->grid().cell(1, 1), QStringLiteral("111111"));
+    EXPECT_EQ(buyGrid->currentIndex(), buyGrid->model()->index(1, 2));
 }
 
 TEST_F(MainWindowTest, ADoubleClickOpensTheStockOfItsRowOrTheHeadingAfterSorting) {
     showResult();
-    StringGrid* grid = m_main->sgTotalTarget;
+    StringGrid* grid = this->grid("resultGrid");
     test::doubleClick(grid->viewport(), cellCentre(grid, 2, 3));
     ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 1; }));
-    EXPECT_EQ(dynamic_cast<StockWindow*>(m_main->liveWindows()[0])->edCode->text(), QStringLiteral("111111"));
+    EXPECT_EQ(codeOf(m_main->liveWindows()[0]), QStringLiteral("111111"));
 
     // The same row while the window was busy: the double-click is handled
     // right after the press, still after the selection.
     test::doubleClickWhileBusy(grid->viewport(), cellCentre(grid, 1, 3));
     ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 2; }));
-    EXPECT_EQ(dynamic_cast<StockWindow*>(m_main->liveWindows()[1])->edCode->text(), QStringLiteral("111111"));
+    EXPECT_EQ(codeOf(m_main->liveWindows()[1]), QStringLiteral("111111"));
     m_main->liveWindows()[1]->close();
     ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 1; }));
 
     test::doubleClick(grid->viewport(), cellCentre(grid, 0, 0));
     ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 2; }));
-    EXPECT_EQ(dynamic_cast<StockWindow*>(m_main->liveWindows()[1])->edCode->text(),
-              QStringLiteral("종목코드"));
+    EXPECT_EQ(codeOf(m_main->liveWindows()[1]), QStringLiteral("종목코드"));
     EXPECT_EQ(resultCodes(), (QStringList{QStringLiteral("444444"), QStringLiteral("333333"),
                                           QStringLiteral("222222"), QStringLiteral("111111")}));
     test::spin(50);
@@ -327,24 +360,25 @@ TEST_F(MainWindowTest, TheAutoModeFollowsTheMinuteOnceBothFilesAreIn) {
     // Manual mode: no tick changes anything.
     addFile(QStringLiteral("B20250701_1015.dat"), test::snapshotFile({"101500,111111,가,5"}));
     test::spin(300);
-    EXPECT_EQ(m_main->DateTimePicker2->dateTime(), at(9, 0));
+    EXPECT_EQ(picker("buyPicker")->dateTime(), at(9, 0));
 
-    choose(m_main->rgReal, 1);
+    choose("autoModeButton");
+    ASSERT_TRUE(m_main->isAutoMode());
     // Only the buy file: the auto mode waits.
     test::spin(300);
-    EXPECT_EQ(m_main->pgMCnt, 0);
+    EXPECT_EQ(resultCount(), 0);
 
     addFile(QStringLiteral("S20250701_1015.dat"), test::snapshotFile({"101500,222222,나,3"}));
-    ASSERT_TRUE(waitUntil([&] { return m_main->pgMCnt == 2; }));
-    EXPECT_EQ(m_main->DateTimePicker2->dateTime().toString(QStringLiteral("HH:mm")), QStringLiteral("10:15"));
-    EXPECT_EQ(m_main->DateTimePicker4->dateTime().toString(QStringLiteral("HH:mm")), QStringLiteral("10:15"));
-    EXPECT_EQ(m_main->edcp2->text(), QStringLiteral("B20250701_1015.dat"));
-    EXPECT_EQ(m_main->sgTotalTarget->grid().rowCount(), 3);
+    ASSERT_TRUE(waitUntil([&] { return resultCount() == 2; }));
+    EXPECT_EQ(picker("buyPicker")->dateTime().toString(QStringLiteral("HH:mm")), QStringLiteral("10:15"));
+    EXPECT_EQ(picker("sellPicker")->dateTime().toString(QStringLiteral("HH:mm")), QStringLiteral("10:15"));
+    EXPECT_EQ(field("buyFileField")->text(), QStringLiteral("B20250701_1015.dat"));
+    EXPECT_EQ(m_main->results().grid().rowCount(), 3);
 
     // Nothing more in the same minute.
     m_clock.set(at(10, 15, 50));
     test::spin(400);
-    EXPECT_EQ(m_main->pgMCnt, 2);
+    EXPECT_EQ(resultCount(), 2);
 }
 
 TEST_F(MainWindowTest, ClosingDeletesTheDataFilesButNotFoldersAndEndsTheProgram) {

@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace vantorel;
 
@@ -59,6 +60,17 @@ public:
         std::fprintf(stderr, "would open: %s\n", qPrintable(url.toString()));
     }
 };
+
+// The window's control of this object name; the tour stops at one it lacks.
+template <typename T> T* child(const QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found) {
+        std::fprintf(stderr, "no %s named \"%s\" in %s\n", T::staticMetaObject.className(), name,
+                     window.metaObject()->className());
+        std::exit(1);
+    }
+    return found;
+}
 
 bool save(QWidget* window, const QString& path) {
     const bool ok = window->grab().save(path);
@@ -175,18 +187,17 @@ int main(int argc, char* argv[]) {
                      "the demo member could not sign in: is the local stack up (scripts/stack up)?\n");
         return 1;
     }
-    main->DateTimePicker2->setDateTime(minute);
-    main->DateTimePicker4->setDateTime(minute);
-    main->Button17->click();
-    main->Button23->click();
-    main->Button5->click();
-    main->Button13->click();
-    main->Button19->click();
+    child<QDateTimeEdit>(*main, "buyPicker")->setDateTime(minute);
+    child<QDateTimeEdit>(*main, "sellPicker")->setDateTime(minute);
+    for (const char* button :
+         {"buySetButton", "sellSetButton", "buyLoadButton", "sellLoadButton", "resultButton"})
+        child<QPushButton>(*main, button)->click();
     // Highlight a stock that is on both sides, a few rows down.
-    const TextGrid& total = main->sgTotalTarget->grid();
+    const TextGrid& total = main->results().grid();
+    auto* stockCode = child<QLineEdit>(*main, "stockCodeField");
     for (int r = 4; r < total.rowCount(); ++r) {
         if (total.cell(2, r) != QLatin1String("0") && total.cell(3, r) != QLatin1String("0")) {
-            main->edStockCode->setText(total.cell(0, r));
+            stockCode->setText(total.cell(0, r));
             break;
         }
     }
@@ -195,24 +206,24 @@ int main(int argc, char* argv[]) {
         return 1;
 
     // The highlighted stock through the morning, with and without its chart.
-    StockWindow* stock = main->openStockWindow(main->edStockCode->text());
-    QTest::keyClick(stock->edCode, Qt::Key_Return);
-    if (!QTest::qWaitFor([&] { return stock->gOne == 1; }, 10000)) {
+    StockWindow* stock = main->openStockWindow(stockCode->text());
+    QTest::keyClick(child<QLineEdit>(*stock, "codeField"), Qt::Key_Return);
+    if (!QTest::qWaitFor([&] { return stock->isFollowing(); }, 10000)) {
         std::fprintf(stderr, "the single-stock query did not finish\n");
         return 1;
     }
     QTest::qWait(300);
     if (!save(stock, QDir(out).filePath(QStringLiteral("stock-window.png"))))
         return 1;
-    QTest::mouseClick(stock->btChart, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*stock, "chartButton"), Qt::LeftButton);
     QTest::qWait(500);
     if (!save(stock, QDir(out).filePath(QStringLiteral("stock-window-chart.png"))))
         return 1;
 
     // The top-10 window, following the result.
-    QTest::mouseClick(main->Button26, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*main, "topTenButton"), Qt::LeftButton);
     auto* top = qobject_cast<TopTenWindow*>(main->liveWindows().last());
-    QTest::mouseClick(top->Button1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*top, "queryButton"), Qt::LeftButton);
     QTest::qWait(400);
     return save(top, QDir(out).filePath(QStringLiteral("top10-window.png"))) ? 0 : 1;
 }
