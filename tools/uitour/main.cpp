@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace vantorel;
 
@@ -60,6 +61,17 @@ public:
     }
 };
 
+// The window's control of this object name; the tour stops at one it lacks.
+template <typename T> T* child(const QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found) {
+        std::fprintf(stderr, "no %s named \"%s\" in %s\n", T::staticMetaObject.className(), name,
+                     window.metaObject()->className());
+        std::exit(1);
+    }
+    return found;
+}
+
 bool save(QWidget* window, const QString& path) {
     const bool ok = window->grab().save(path);
     std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(path));
@@ -80,22 +92,22 @@ bool saveMemberWindows(LoginWindow& login, const QString& out) {
     // Hangul arrives from the input method as a commit.
     QInputMethodEvent name;
     name.setCommitString(QStringLiteral("홍길동"));
-    QApplication::sendEvent(signUp->edName, &name);
-    QTest::keyClicks(signUp->edID, QStringLiteral("hong2025"));
-    QTest::keyClicks(signUp->edPWD, QStringLiteral("pw1234"));
-    QTest::keyClicks(signUp->edMailAddr, QStringLiteral("hong2025"));
-    QTest::keyClick(signUp->cbMailTail, Qt::Key_Down);
-    for (QRadioButton* agree : {signUp->rbRule1_1, signUp->rbRule2_1, signUp->rbRule3_1})
-        QTest::mouseClick(agree, Qt::LeftButton);
-    QTest::keyClicks(signUp->edMP, QStringLiteral("01098765432"));
+    QApplication::sendEvent(child<QLineEdit>(*signUp, "nameField"), &name);
+    QTest::keyClicks(child<QLineEdit>(*signUp, "idField"), QStringLiteral("hong2025"));
+    QTest::keyClicks(child<QLineEdit>(*signUp, "passwordField"), QStringLiteral("pw1234"));
+    QTest::keyClicks(child<QLineEdit>(*signUp, "mailField"), QStringLiteral("hong2025"));
+    QTest::keyClick(child<QComboBox>(*signUp, "mailDomainBox"), Qt::Key_Down);
+    for (const char* agree : {"termsAgreeButton", "privacyAgreeButton", "commerceAgreeButton"})
+        QTest::mouseClick(child<QRadioButton>(*signUp, agree), Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(*signUp, "phoneField"), QStringLiteral("01098765432"));
 
     // The demo member's phone number.
-    QTest::keyClicks(lookup->edMP, QStringLiteral("01000000000"));
-    QTest::mouseClick(lookup->Button1, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(*lookup, "lookupPhoneField"), QStringLiteral("01000000000"));
+    QTest::mouseClick(child<QPushButton>(*lookup, "lookupButton"), Qt::LeftButton);
 
-    QTest::keyClicks(change->edID, QStringLiteral("demo01"));
-    QTest::keyClicks(change->edPrePwd, QStringLiteral("1234"));
-    QTest::keyClicks(change->edNowPwd, QStringLiteral("5678"));
+    QTest::keyClicks(child<QLineEdit>(*change, "idField"), QStringLiteral("demo01"));
+    QTest::keyClicks(child<QLineEdit>(*change, "oldPasswordField"), QStringLiteral("1234"));
+    QTest::keyClicks(child<QLineEdit>(*change, "newPasswordField"), QStringLiteral("5678"));
     QApplication::processEvents();
     return save(signUp, QDir(out).filePath(QStringLiteral("signup-window.png"))) &&
            save(lookup, QDir(out).filePath(QStringLiteral("lookup-window.png"))) &&
