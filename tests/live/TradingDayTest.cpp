@@ -8,6 +8,7 @@
 #include "mainwindow/MainWindow.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
+#include "support/Controls.h"
 #include "support/EventLoop.h"
 #include "support/MemberDb.h"
 #include "support/QtPrinters.h"
@@ -84,9 +85,9 @@ protected:
                        Config{m_db.appSettings(), QStringLiteral("127.0.0.1"), m_server->port()}});
         m_login = std::make_unique<LoginWindow>(*m_context, m_urlOpener);
         m_login->show();
-        QTest::keyClicks(m_login->edID, QStringLiteral("Member1"));
-        QTest::keyClicks(m_login->edPWD, QStringLiteral("pw12"));
-        QTest::mouseClick(m_login->Button1, Qt::LeftButton);
+        QTest::keyClicks(test::control<QLineEdit>(*m_login, "idField"), QStringLiteral("Member1"));
+        QTest::keyClicks(test::control<QLineEdit>(*m_login, "passwordField"), QStringLiteral("pw12"));
+        QTest::mouseClick(test::control<QPushButton>(*m_login, "signInButton"), Qt::LeftButton);
         ASSERT_NE(m_login->mainWindow(), nullptr);
         m_main = m_login->mainWindow();
         TransferEngine& engine = m_login->transferWindow()->engine();

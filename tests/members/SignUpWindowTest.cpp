@@ -5,6 +5,7 @@
 #include "members/MemberWindowFixture.h"
 #include "support/Controls.h"
 #include "support/EventLoop.h"
+#include "support/Menus.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedServer.h"
@@ -24,6 +25,7 @@
 namespace vantorel {
 namespace {
 
+using test::chooseMenuItem;
 using test::commitText;
 using test::control;
 using test::pressKey;
@@ -296,7 +298,8 @@ TEST_F(SignUpWindowTest, TheAvailabilityCheckFollowsTheDatabasesComparison) {
 TEST_F(SignUpWindowTest, AVerifiedPhoneSignsTheMemberUpThroughTheLoginWindow) {
     test::RecordingUrlOpener urlOpener;
     LoginWindow login(*m_context, urlOpener);
-    login.N2->trigger();
+    login.show();
+    chooseMenuItem(login, "signUpAction");
     auto* w = dynamic_cast<SignUpWindow*>(login.serviceWindows().back().get());
     ASSERT_NE(w, nullptr);
     const SignUpForm f(*w);
@@ -366,7 +369,8 @@ TEST_F(SignUpWindowTest, ARegisteredPhoneOpensTheIdLookup) {
               QStringLiteral("t@naver.com"));
     test::RecordingUrlOpener urlOpener;
     LoginWindow login(*m_context, urlOpener);
-    login.N2->trigger();
+    login.show();
+    chooseMenuItem(login, "signUpAction");
     auto* w = dynamic_cast<SignUpWindow*>(login.serviceWindows().back().get());
     ASSERT_NE(w, nullptr);
     const SignUpForm f(*w);

@@ -81,9 +81,9 @@ bool save(QWidget* window, const QString& path) {
 // The member-service windows as the login window's menu opens them, filled in
 // the way a member would.
 bool saveMemberWindows(LoginWindow& login, const QString& out) {
-    login.N2->trigger();
-    login.N3->trigger();
-    login.N4->trigger();
+    child<QAction>(login, "signUpAction")->trigger();
+    child<QAction>(login, "lookupAction")->trigger();
+    child<QAction>(login, "passwordChangeAction")->trigger();
     const auto& windows = login.serviceWindows();
     auto* signUp = dynamic_cast<SignUpWindow*>(windows[windows.size() - 3].get());
     auto* lookup = dynamic_cast<AccountLookupWindow*>(windows[windows.size() - 2].get());
@@ -160,8 +160,8 @@ int main(int argc, char* argv[]) {
     PrintedUrlOpener urlOpener;
     LoginWindow login(context, urlOpener);
     login.show();
-    QTest::keyClicks(login.edID, QStringLiteral("demo01"));
-    QTest::keyClicks(login.edPWD, QStringLiteral("1234"));
+    QTest::keyClicks(child<QLineEdit>(login, "idField"), QStringLiteral("demo01"));
+    QTest::keyClicks(child<QLineEdit>(login, "passwordField"), QStringLiteral("1234"));
     QApplication::processEvents();
     if (!save(&login, QDir(out).filePath(QStringLiteral("login-window.png"))))
         return 1;
@@ -169,7 +169,7 @@ int main(int argc, char* argv[]) {
     // The manual the build wrote, opened from the menu in the tour's program folder.
     QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(kManualFileName),
                 QDir(folder.path()).filePath(kManualFileName));
-    login.N6->trigger();
+    child<QAction>(login, "manualAction")->trigger();
     QWidget* manual = login.serviceWindows().back().get();
     // The pages are rendered in the background.
     QTest::qWait(1500);
@@ -179,8 +179,8 @@ int main(int argc, char* argv[]) {
 
     if (!saveMemberWindows(login, out))
         return 1;
-    login.ckbID->setChecked(false);
-    login.Button1->click();
+    child<QCheckBox>(login, "saveIdBox")->setChecked(false);
+    child<QPushButton>(login, "signInButton")->click();
     MainWindow* main = login.mainWindow();
     if (!main) {
         std::fprintf(stderr,
