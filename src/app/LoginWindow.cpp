@@ -1,5 +1,7 @@
 #include "app/LoginWindow.h"
 
+#include "ui_LoginWindow.h"
+
 #include "common/FilteredInput.h"
 #include "common/Guard.h"
 #include "common/ProfileIni.h"
@@ -15,14 +17,9 @@
 #include "snapshots/SchedulerWindow.h"
 #include "snapshots/TransferWindow.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
 #include <QPointer>
-#include <QPushButton>
 #include <QScopeGuard>
 
 namespace vantorel {
@@ -36,70 +33,37 @@ const QString kUserIdKey = QStringLiteral("UserID");
 
 LoginWindow::LoginWindow(AppContext& context, UrlOpener& urlOpener, QWidget* parent)
     : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui::LoginWindow>())
     , m_ctx(context)
     , m_urlOpener(urlOpener) {
-    setWindowTitle(QStringLiteral("Morwick Corp."));
-
-    auto* client = new QWidget(this);
-    auto* lbID = new QLabel(QStringLiteral("ID"), client);
-    lbID->setGeometry(24, 28, 60, 21);
-    edID = new QLineEdit(client);
-    edID->setGeometry(92, 26, 124, 25);
-    edID->setMaxLength(10);
-    installKeyFilter(edID, allowOnlyLatin1);
-
-    auto* lbPWD = new QLabel(QStringLiteral("PassWord"), client);
-    lbPWD->setGeometry(24, 64, 66, 21);
-    edPWD = new QLineEdit(client);
-    edPWD->setGeometry(92, 62, 124, 25);
-    edPWD->setMaxLength(6);
-    edPWD->setEchoMode(QLineEdit::Password);
-    edPWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    installKeyFilter(edPWD, allowOnlyLatin1);
-
-    ckbID = new QCheckBox(QStringLiteral("아이디 저장하기"), client);
-    ckbID->setGeometry(92, 98, 140, 22);
-    ckbID->setChecked(true);
-
-    Button1 = new QPushButton(QStringLiteral("로그인"), client);
-    Button1->setGeometry(92, 132, 124, 40);
-    Button1->setAutoDefault(false);
-
-    setTabOrder(edID, edPWD);
-    setTabOrder(edPWD, ckbID);
-    setTabOrder(ckbID, Button1);
-    setCentralWidget(client);
-
-    QMenu* settings = menuBar()->addMenu(QStringLiteral("설정"));
-    N2 = settings->addAction(QStringLiteral("회원가입"));
-    N3 = settings->addAction(QStringLiteral("ID,비밀번호 찾기"));
-    N4 = settings->addAction(QStringLiteral("비밀번호 변경"));
-    N6 = menuBar()->addAction(QStringLiteral("설명서"));
+    m_ui->setupUi(this);
+    installKeyFilter(m_ui->idField, allowOnlyLatin1);
+    installKeyFilter(m_ui->passwordField, allowOnlyLatin1);
 
     // Client area 240 × 197 below the menu bar.
     makeFixedWindow(this, 240, 197 + menuBar()->sizeHint().height());
 
     Messages& messages = m_ctx.messages;
-    connectGuarded(Button1, &QPushButton::clicked, this, messages, &LoginWindow::Button1Click);
-    connectGuarded(edPWD, &QLineEdit::returnPressed, this, messages, &LoginWindow::Button1Click);
-    connectGuarded(N2, &QAction::triggered, this, messages, &LoginWindow::N2Click);
-    connectGuarded(N3, &QAction::triggered, this, messages, &LoginWindow::N3Click);
-    connectGuarded(N4, &QAction::triggered, this, messages, &LoginWindow::N4Click);
-    connectGuarded(N6, &QAction::triggered, this, messages, &LoginWindow::N6Click);
+    connectGuarded(m_ui->signInButton, &QPushButton::clicked, this, messages, &LoginWindow::signIn);
+    connectGuarded(m_ui->passwordField, &QLineEdit::returnPressed, this, messages, &LoginWindow::signIn);
+    connectGuarded(m_ui->signUpAction, &QAction::triggered, this, messages, &LoginWindow::openSignUpWindow);
+    connectGuarded(m_ui->lookupAction, &QAction::triggered, this, messages,
+                   &LoginWindow::openAccountLookupWindow);
+    connectGuarded(m_ui->passwordChangeAction, &QAction::triggered, this, messages,
+                   &LoginWindow::openPasswordChangeWindow);
+    connectGuarded(m_ui->manualAction, &QAction::triggered, this, messages, &LoginWindow::openManualWindow);
 
-    guarded(messages, [this] { FormCreate(); });
+    guarded(messages, [this] {
+        // The saved ID first, so that it is in place even when the connection fails.
+        loadSavedId();
+        m_db.configure(m_ctx.config.databaseSettings);
+        m_db.open();
+    });
 }
 
 LoginWindow::~LoginWindow() = default;
 
-void LoginWindow::FormCreate() {
-    // The saved ID first, so that it is in place even when the connection fails.
-    LoadIDFromIni();
-    m_db.configure(m_ctx.config.databaseSettings);
-    m_db.open();
-}
-
-void LoginWindow::FormShow() {
+void LoginWindow::checkNotice() {
     // The member waits for the site's answer before using the window, which keeps
     // painting meanwhile.
     const QPointer<QWidget> focused = focusWidget();
@@ -122,7 +86,7 @@ void LoginWindow::showEvent(QShowEvent* event) {
         this,
         [this] {
             if (isVisible())
-                guarded(m_ctx.messages, [this] { FormShow(); });
+                guarded(m_ctx.messages, [this] { checkNotice(); });
         },
         Qt::QueuedConnection);
 }
@@ -132,19 +96,19 @@ void LoginWindow::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
-void LoginWindow::LoadIDFromIni() {
+void LoginWindow::loadSavedId() {
     const QString id = readProfileString(m_ctx.folder.settingsFile(), kSection, kUserIdKey, QString());
     if (id.isEmpty())
         return;
-    edID->setText(id);
-    ckbID->setChecked(true);
+    m_ui->idField->setText(id);
+    m_ui->saveIdBox->setChecked(true);
 }
 
-void LoginWindow::SaveIDToIni(const QString& UserID) {
-    writeProfileString(m_ctx.folder.settingsFile(), kSection, kUserIdKey, UserID);
+void LoginWindow::saveId(const QString& userId) {
+    writeProfileString(m_ctx.folder.settingsFile(), kSection, kUserIdKey, userId);
 }
 
-void LoginWindow::DeleteIDFromIni() {
+void LoginWindow::forgetSavedId() {
     // Forgetting the ID is no reason to keep the member from signing in: a file
     // that cannot be read or written is left as it is.
     try {
@@ -153,34 +117,38 @@ void LoginWindow::DeleteIDFromIni() {
     }
 }
 
-void LoginWindow::Button1Click() {
-    if (ckbID->isChecked())
-        SaveIDToIni(edID->text());
+void LoginWindow::signIn() {
+    if (m_ui->saveIdBox->isChecked())
+        saveId(m_ui->idField->text());
     else
-        DeleteIDFromIni();
-    LoginCheck();
+        forgetSavedId();
+    if (credentialsAccepted())
+        openWorkWindows();
 }
 
-void LoginWindow::LoginCheck() {
+bool LoginWindow::credentialsAccepted() {
     LoginVerdict verdict;
     try {
-        verdict = checkCredentials(m_db, edID->text(), edPWD->text());
+        verdict = checkCredentials(m_db, m_ui->idField->text(), m_ui->passwordField->text());
     } catch (const Error& e) {
         m_ctx.messages.show(QStringLiteral("오류 발생: ") + e.text());
-        return;
+        return false;
     }
     switch (verdict.kind) {
     case LoginVerdict::Kind::WrongCredentials:
         m_ctx.messages.show(QStringLiteral("로그인 실패: 아이디 또는 비밀번호가 올바르지 않습니다."));
-        return;
+        return false;
     case LoginVerdict::Kind::NotActive:
         m_ctx.messages.show(QStringLiteral("로그인 실패: 계정 상태가 \"") + verdict.status +
                             QStringLiteral("\"입니다."));
-        return;
+        return false;
     case LoginVerdict::Kind::Accepted:
         break;
     }
+    return true;
+}
 
+void LoginWindow::openWorkWindows() {
     // Signing in again while the work windows exist (the login window is shown
     // again after a sign-up) brings the member back to them.
     if (!m_mainWindow) {
@@ -203,9 +171,10 @@ template <typename Window, typename... Args> Window* LoginWindow::openServiceWin
     return opened;
 }
 
-void LoginWindow::N2Click() {
+void LoginWindow::openSignUpWindow() {
     auto* signUp = openServiceWindow<SignUpWindow>(m_ctx, m_db, networkDeviceKey());
-    connectGuarded(signUp, &SignUpWindow::lookupRequested, this, m_ctx.messages, &LoginWindow::N3Click);
+    connectGuarded(signUp, &SignUpWindow::lookupRequested, this, m_ctx.messages,
+                   &LoginWindow::openAccountLookupWindow);
     connect(signUp, &SignUpWindow::signedUp, this, [this] {
         show();
         raise();
@@ -213,15 +182,15 @@ void LoginWindow::N2Click() {
     });
 }
 
-void LoginWindow::N3Click() {
+void LoginWindow::openAccountLookupWindow() {
     openServiceWindow<AccountLookupWindow>(m_ctx, m_db);
 }
 
-void LoginWindow::N4Click() {
+void LoginWindow::openPasswordChangeWindow() {
     openServiceWindow<PasswordChangeWindow>(m_ctx, m_db);
 }
 
-void LoginWindow::N6Click() {
+void LoginWindow::openManualWindow() {
     openServiceWindow<ManualWindow>(m_ctx.folder);
 }
 

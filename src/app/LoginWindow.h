@@ -9,10 +9,9 @@
 #include <memory>
 #include <vector>
 
-class QAction;
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
+namespace Ui {
+class LoginWindow;
+}
 
 namespace vantorel {
 
@@ -29,18 +28,6 @@ public:
     LoginWindow(AppContext& context, UrlOpener& urlOpener, QWidget* parent = nullptr);
     ~LoginWindow() override;
 
-    void FormCreate();
-    void FormShow();
-    void LoadIDFromIni();
-    void SaveIDToIni(const QString& UserID);
-    void DeleteIDFromIni();
-    void Button1Click();
-    void LoginCheck();
-    void N2Click();
-    void N3Click();
-    void N4Click();
-    void N6Click();
-
     CustomerDb& database() { return m_db; }
     MainWindow* mainWindow() const { return m_mainWindow.get(); }
     TransferWindow* transferWindow() const { return m_transferWindow.get(); }
@@ -48,22 +35,33 @@ public:
     // The member-service and manual windows opened so far, oldest first.
     const std::vector<std::unique_ptr<QWidget>>& serviceWindows() const { return m_serviceWindows; }
 
-    QLineEdit* edID;
-    QLineEdit* edPWD;
-    QCheckBox* ckbID;
-    QPushButton* Button1;
-    QAction* N2;
-    QAction* N3;
-    QAction* N4;
-    QAction* N6;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The ID the member asked to keep, from the settings file.
+    void loadSavedId();
+    void saveId(const QString& userId);
+    void forgetSavedId();
+
+    // The login button (and Enter in the password field): keeps or forgets the
+    // ID as the box says, then lets the member in if the database agrees.
+    void signIn();
+    // False, after telling the member why, when the database refuses the pair.
+    bool credentialsAccepted();
+    void openWorkWindows();
+
+    // Opens the site's notice in the browser, if it has one, before the window is used.
+    void checkNotice();
+
+    void openSignUpWindow();
+    void openAccountLookupWindow();
+    void openPasswordChangeWindow();
+    void openManualWindow();
     template <typename Window, typename... Args> Window* openServiceWindow(Args&&... args);
 
+    std::unique_ptr<Ui::LoginWindow> m_ui;
     AppContext& m_ctx;
     UrlOpener& m_urlOpener;
     CustomerDb m_db;

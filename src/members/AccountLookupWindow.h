@@ -4,9 +4,11 @@
 
 #include <QWidget>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class AccountLookupWindow;
+}
 
 namespace vantorel {
 
@@ -17,20 +19,15 @@ class AccountLookupWindow : public QWidget {
     Q_OBJECT
 public:
     AccountLookupWindow(AppContext& context, CustomerDb& db, QWidget* parent = nullptr);
-
-    void Button1Click();
-    void Button2Click();
-    void UpdatePasswordAndNotify(const QString& UserID, const QString& Phone);
-
-    QLineEdit* edMP;
-    QLineEdit* edMail;
-    QPushButton* Button1;
-    QLabel* lbSerID;
-    QLineEdit* edUpID;
-    QLineEdit* edUpMP;
-    QPushButton* Button2;
+    ~AccountLookupWindow() override;
 
 private:
+    // The ID of the phone number or mail address typed, shown in the window.
+    void lookUpId();
+    // A new password for the ID and phone typed, sent to that phone.
+    void sendTemporaryPassword();
+
+    std::unique_ptr<Ui::AccountLookupWindow> m_ui;
     AppContext& m_ctx;
     CustomerDb& m_db;
 };

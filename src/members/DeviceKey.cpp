@@ -4,7 +4,7 @@
 
 namespace vantorel {
 
-QString NetworkDeviceKey::ReadMACAddress() const {
+QString NetworkDeviceKey::read() const {
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     // Every system has a loopback interface: an empty list means the query failed.
     if (interfaces.isEmpty())

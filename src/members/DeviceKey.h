@@ -12,14 +12,14 @@ public:
     virtual ~DeviceKey() = default;
     // The address as the platform writes it ("00:1A:2B:3C:4D:5E"); the empty text
     // when there is none; "Unknown" when the platform cannot tell.
-    virtual QString ReadMACAddress() const = 0;
+    virtual QString read() const = 0;
 };
 
 // The first interface in the platform's order that is not loopback and has a
 // hardware address.
 class NetworkDeviceKey final : public DeviceKey {
 public:
-    QString ReadMACAddress() const override;
+    QString read() const override;
 };
 
 // The one the program uses.

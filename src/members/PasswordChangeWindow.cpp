@@ -1,44 +1,38 @@
 #include "members/PasswordChangeWindow.h"
 
+#include "ui_PasswordChangeWindow.h"
+
 #include "common/Error.h"
+#include "common/FilteredInput.h"
 #include "common/Guard.h"
 #include "common/WindowStyle.h"
-#include "members/MemberForm.h"
 #include "members/PasswordChange.h"
-
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace vantorel {
 
 PasswordChangeWindow::PasswordChangeWindow(AppContext& context, CustomerDb& db, QWidget* parent)
     : QWidget(parent)
+    , m_ui(std::make_unique<Ui::PasswordChangeWindow>())
     , m_ctx(context)
     , m_db(db) {
-    setWindowTitle(QStringLiteral("비밀번호 변경"));
-
-    edID = addField(this, QStringLiteral("ID"), 20, 24, 130, 140, 10, allowOnlyEnglishAndNumbers);
-    edPrePwd =
-        addField(this, QStringLiteral("임시 PassWord"), 20, 62, 130, 140, 6, allowOnlyEnglishAndNumbers);
-    edNowPwd =
-        addField(this, QStringLiteral("New PassWord"), 20, 100, 130, 140, 6, allowOnlyEnglishAndNumbers);
-    Button1 = new QPushButton(QStringLiteral("적용"), this);
-    Button1->setGeometry(130, 150, 140, 40);
-    Button1->setAutoDefault(false);
-
-    setTabOrder(edID, edPrePwd);
-    setTabOrder(edPrePwd, edNowPwd);
-    setTabOrder(edNowPwd, Button1);
+    m_ui->setupUi(this);
+    installKeyFilter(m_ui->idField, allowOnlyEnglishAndNumbers);
+    installKeyFilter(m_ui->oldPasswordField, allowOnlyEnglishAndNumbers);
+    installKeyFilter(m_ui->newPasswordField, allowOnlyEnglishAndNumbers);
 
     makeFixedWindow(this, 295, 226);
 
-    connectGuarded(Button1, &QPushButton::clicked, this, m_ctx.messages, &PasswordChangeWindow::Button1Click);
+    connectGuarded(m_ui->changeButton, &QPushButton::clicked, this, m_ctx.messages,
+                   &PasswordChangeWindow::changePassword);
 }
 
-void PasswordChangeWindow::Button1Click() {
+PasswordChangeWindow::~PasswordChangeWindow() = default;
+
+void PasswordChangeWindow::changePassword() {
     bool updated = false;
     try {
-        updated = replacePassword(m_db, edID->text(), edPrePwd->text(), edNowPwd->text());
+        updated = replacePassword(m_db, m_ui->idField->text(), m_ui->oldPasswordField->text(),
+                                  m_ui->newPasswordField->text());
     } catch (const Error& e) {
         m_ctx.messages.show(QStringLiteral("Error updating password: ") + e.text());
         return;

@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
-class QLineEdit;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class PasswordChangeWindow;
+}
 
 namespace vantorel {
 
@@ -16,15 +19,12 @@ class PasswordChangeWindow : public QWidget {
     Q_OBJECT
 public:
     PasswordChangeWindow(AppContext& context, CustomerDb& db, QWidget* parent = nullptr);
-
-    void Button1Click();
-
-    QLineEdit* edID;
-    QLineEdit* edPrePwd;
-    QLineEdit* edNowPwd;
-    QPushButton* Button1;
+    ~PasswordChangeWindow() override;
 
 private:
+    void changePassword();
+
+    std::unique_ptr<Ui::PasswordChangeWindow> m_ui;
     AppContext& m_ctx;
     CustomerDb& m_db;
 };

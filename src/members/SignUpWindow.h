@@ -4,12 +4,11 @@
 
 #include <QWidget>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
+#include <memory>
+
+namespace Ui {
+class SignUpWindow;
+}
 
 namespace vantorel {
 
@@ -21,40 +20,16 @@ class SignUpWindow : public QWidget {
     Q_OBJECT
 public:
     SignUpWindow(AppContext& context, CustomerDb& db, const DeviceKey& deviceKey, QWidget* parent = nullptr);
+    ~SignUpWindow() override;
 
-    void FormCreate();
-    void Button5Click();
-    void Button2Click();
-    void Button3Click();
-    void Button1Click();
-    void InsertData();
-    QString ReadMACAddress() const;
-
-    bool bUse = false;
-    bool AuthGaBu = false;
-    QString GeneratedCode;
-    QString DeviceID;
-
-    QLineEdit* edName;
-    QLineEdit* edID;
-    QPushButton* Button5;
-    QLineEdit* edPWD;
-    QLineEdit* edMailAddr;
-    QComboBox* cbMailTail;
-    QPlainTextEdit* mmRule1;
-    QRadioButton* rbRule1_1;
-    QRadioButton* rbRule1_2;
-    QPlainTextEdit* Memo3;
-    QRadioButton* rbRule2_1;
-    QRadioButton* rbRule2_2;
-    QPlainTextEdit* Memo4;
-    QRadioButton* rbRule3_1;
-    QRadioButton* rbRule3_2;
-    QLineEdit* edMP;
-    QPushButton* Button2;
-    QLineEdit* edAuthCode;
-    QPushButton* Button3;
-    QPushButton* Button1;
+    // The ID was found free once; typing another one later does not undo it.
+    bool idChecked() const { return m_idChecked; }
+    // The member typed the code that was sent.
+    bool phoneVerified() const { return m_phoneVerified; }
+    // The code of the last request, empty before the first.
+    const QString& sentCode() const { return m_sentCode; }
+    // The device key the last code request was checked under.
+    const QString& requestingDevice() const { return m_requestingDevice; }
 
 signals:
     // The phone number is registered already: the member is sent to the ID lookup.
@@ -63,13 +38,24 @@ signals:
     void signedUp();
 
 private:
+    void checkId();
+    void sendCode();
+    void verifyCode();
+    void signUp();
+    void insertMember();
+
     QString mailAddress() const;
     // A failed check: its message, and the focus where the member fixes it.
     void refuse(const QString& message, QWidget* focus);
 
+    std::unique_ptr<Ui::SignUpWindow> m_ui;
     AppContext& m_ctx;
     CustomerDb& m_db;
     const DeviceKey& m_deviceKey;
+    bool m_idChecked = false;
+    bool m_phoneVerified = false;
+    QString m_sentCode;
+    QString m_requestingDevice;
 };
 
 } // namespace vantorel

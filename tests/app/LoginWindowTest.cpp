@@ -7,8 +7,10 @@
 #include "members/SignUpWindow.h"
 #include "snapshots/SchedulerWindow.h"
 #include "snapshots/TransferWindow.h"
+#include "support/Controls.h"
 #include "support/EventLoop.h"
 #include "support/MemberDb.h"
+#include "support/Menus.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/Typing.h"
@@ -24,13 +26,18 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace vantorel {
 namespace {
 
+using test::chooseMenuItem;
 using test::commitText;
+using test::control;
 using test::pressKey;
 using test::runUntilQuit;
 using test::typeText;
@@ -62,10 +69,22 @@ protected:
     }
     std::unique_ptr<LoginWindow> openLogin() { return openLogin(m_server.appSettings()); }
 
-    static void signIn(LoginWindow& login, const QString& id, const QString& password) {
-        login.edID->setText(id);
-        login.edPWD->setText(password);
-        login.Button1->click();
+    static QLineEdit* idField(const LoginWindow& login) { return control<QLineEdit>(login, "idField"); }
+    static QLineEdit* passwordField(const LoginWindow& login) {
+        return control<QLineEdit>(login, "passwordField");
+    }
+    static QCheckBox* saveIdBox(const LoginWindow& login) { return control<QCheckBox>(login, "saveIdBox"); }
+    static void clickSignIn(const LoginWindow& login) {
+        QTest::mouseClick(control<QPushButton>(login, "signInButton"), Qt::LeftButton);
+    }
+
+    // Types the pair over whatever the fields held and clicks "로그인".
+    static void signIn(const LoginWindow& login, const QString& id, const QString& password) {
+        idField(login)->clear();
+        typeText(idField(login), id);
+        passwordField(login)->clear();
+        typeText(passwordField(login), password);
+        clickSignIn(login);
     }
 
     QString savedId() const {
@@ -105,19 +124,31 @@ TEST_F(LoginWindowTest, OpensWithItsLayout) {
     EXPECT_EQ(login->windowTitle(), QStringLiteral("Morwick Corp."));
     EXPECT_EQ(login->centralWidget()->size(), QSize(240, 197));
     EXPECT_FALSE(login->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(login->edID->maxLength(), 10);
-    EXPECT_EQ(login->edPWD->maxLength(), 6);
-    EXPECT_EQ(login->edPWD->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(login->ckbID->isChecked());
-    EXPECT_EQ(login->ckbID->text(), QStringLiteral("아이디 저장하기"));
-    EXPECT_EQ(login->Button1->text(), QStringLiteral("로그인"));
-    EXPECT_EQ(login->N2->text(), QStringLiteral("회원가입"));
-    EXPECT_EQ(login->N3->text(), QStringLiteral("ID,비밀번호 찾기"));
-    EXPECT_EQ(login->N4->text(), QStringLiteral("비밀번호 변경"));
-    EXPECT_EQ(login->N6->text(), QStringLiteral("설명서"));
-    EXPECT_EQ(nextTabStop(login->edID), login->edPWD);
-    EXPECT_EQ(nextTabStop(login->edPWD), login->ckbID);
-    EXPECT_EQ(nextTabStop(login->ckbID), login->Button1);
+    QLineEdit* id = idField(*login);
+    QLineEdit* password = passwordField(*login);
+    auto* signInButton = control<QPushButton>(*login, "signInButton");
+    EXPECT_EQ(id->maxLength(), 10);
+    EXPECT_EQ(password->maxLength(), 6);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(saveIdBox(*login)->isChecked());
+    EXPECT_EQ(saveIdBox(*login)->text(), QStringLiteral("아이디 저장하기"));
+    EXPECT_EQ(signInButton->text(), QStringLiteral("로그인"));
+    EXPECT_EQ(control<QAction>(*login, "signUpAction")->text(), QStringLiteral("회원가입"));
+    EXPECT_EQ(control<QAction>(*login, "lookupAction")->text(), QStringLiteral("ID,비밀번호 찾기"));
+    EXPECT_EQ(control<QAction>(*login, "passwordChangeAction")->text(), QStringLiteral("비밀번호 변경"));
+    EXPECT_EQ(control<QAction>(*login, "manualAction")->text(), QStringLiteral("설명서"));
+    // The bar holds the settings menu, then the manual; the menu its three items.
+    const QList<QAction*> bar = login->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 2);
+    EXPECT_EQ(bar[0]->text(), QStringLiteral("설정"));
+    ASSERT_NE(bar[0]->menu(), nullptr);
+    EXPECT_EQ(bar[0]->menu()->actions(), (QList<QAction*>{control<QAction>(*login, "signUpAction"),
+                                                          control<QAction>(*login, "lookupAction"),
+                                                          control<QAction>(*login, "passwordChangeAction")}));
+    EXPECT_EQ(bar[1], control<QAction>(*login, "manualAction"));
+    EXPECT_EQ(nextTabStop(id), password);
+    EXPECT_EQ(nextTabStop(password), saveIdBox(*login));
+    EXPECT_EQ(nextTabStop(saveIdBox(*login)), signInButton);
     EXPECT_TRUE(m_messages.errors.isEmpty()) << m_messages.errors.join(u'\n').toStdString();
     EXPECT_TRUE(login->database().isOpen());
 }
@@ -131,8 +162,8 @@ TEST_F(LoginWindowTest, RightCredentialsOpenTheWorkWindowsAndSaveTheId) {
 
     // The next start finds the ID in place.
     auto again = openLogin();
-    EXPECT_EQ(again->edID->text(), QStringLiteral("Member1"));
-    EXPECT_TRUE(again->ckbID->isChecked());
+    EXPECT_EQ(idField(*again)->text(), QStringLiteral("Member1"));
+    EXPECT_TRUE(saveIdBox(*again)->isChecked());
 
     // At the end the windows that use the transfer window go before it.
     QStringList destroyed;
@@ -178,20 +209,21 @@ TEST_F(LoginWindowTest, TheSaveBoxDecidesWhetherEvenAFailedLoginKeepsTheId) {
         ini.write("[UserSettings]\r\nOther=1\r\n");
     }
     auto login = openLogin();
-    EXPECT_EQ(login->edID->text(), QString());
-    EXPECT_TRUE(login->ckbID->isChecked());
+    EXPECT_EQ(idField(*login)->text(), QString());
+    EXPECT_TRUE(saveIdBox(*login)->isChecked());
 
     signIn(*login, QStringLiteral("a,b=\"c\";"), QStringLiteral("nope"));
     EXPECT_EQ(m_messages.shown, QStringList{kWrongCredentials});
     EXPECT_EQ(savedId(), QStringLiteral("a,b=\"c\";"));
 
-    login->ckbID->setChecked(false);
+    QTest::mouseClick(saveIdBox(*login), Qt::LeftButton);
+    EXPECT_FALSE(saveIdBox(*login)->isChecked());
     signIn(*login, QStringLiteral("Member1"), QStringLiteral("nope"));
     EXPECT_EQ(savedId(), QStringLiteral("<none>"));
 
     auto again = openLogin();
-    EXPECT_EQ(again->edID->text(), QString());
-    EXPECT_TRUE(again->ckbID->isChecked());
+    EXPECT_EQ(idField(*again)->text(), QString());
+    EXPECT_TRUE(saveIdBox(*again)->isChecked());
 }
 
 TEST_F(LoginWindowTest, AnUnwritableSettingsFileStopsTheLoginWithTheStandardErrorBox) {
@@ -212,8 +244,8 @@ TEST_F(LoginWindowTest, AnUnwritableSettingsFileStopsTheLoginWithTheStandardErro
     expectSignedOut(login);
 
     // Without the box the ID is not written, and the login goes ahead.
-    login.ckbID->setChecked(false);
-    login.Button1->click();
+    QTest::mouseClick(saveIdBox(login), Qt::LeftButton);
+    clickSignIn(login);
     expectSignedIn(login);
 }
 
@@ -226,8 +258,8 @@ TEST_F(LoginWindowTest, ASettingsFileThatCannotBeReadIsLeftAloneAndTheLoginGoesA
     EXPECT_TRUE(m_messages.errors[0].startsWith(QStringLiteral("Unable to write to ")));
     expectSignedOut(*login);
 
-    login->ckbID->setChecked(false);
-    login->Button1->click();
+    QTest::mouseClick(saveIdBox(*login), Qt::LeftButton);
+    clickSignIn(*login);
     EXPECT_EQ(m_messages.errors.size(), 1);
     expectSignedIn(*login);
     EXPECT_TRUE(QFileInfo(ProgramFolder(m_folder.path()).settingsFile()).isDir());
@@ -242,17 +274,17 @@ TEST_F(LoginWindowTest, StartsWithoutTheServerAndSignsInOnceItIsUp) {
     EXPECT_TRUE(m_messages.errors[0].contains(QStringLiteral("Can't connect")))
         << m_messages.errors[0].toStdString();
     EXPECT_TRUE(login->isVisible());
-    EXPECT_EQ(login->edID->text(), QStringLiteral("Member1"));
+    EXPECT_EQ(idField(*login)->text(), QStringLiteral("Member1"));
 
-    login->edPWD->setText(QStringLiteral("pw12"));
-    login->Button1->click();
+    typeText(passwordField(*login), QStringLiteral("pw12"));
+    clickSignIn(*login);
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_TRUE(m_messages.shown[0].startsWith(QStringLiteral("오류 발생: Can't connect")))
         << m_messages.shown[0].toStdString();
     expectSignedOut(*login);
 
     m_server.start();
-    login->Button1->click();
+    clickSignIn(*login);
     EXPECT_EQ(m_messages.shown.size(), 1);
     expectSignedIn(*login);
 }
@@ -270,42 +302,43 @@ TEST_F(LoginWindowTest, SurvivesAServerRestartBetweenTwoLogins) {
 
 TEST_F(LoginWindowTest, EnterInThePasswordFieldSignsInButNotInTheIdField) {
     auto login = openLogin();
-    login->edID->setText(QStringLiteral("Member1"));
-    login->edPWD->setText(QStringLiteral("pw12"));
-    pressKey(login->edID, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    typeText(idField(*login), QStringLiteral("Member1"));
+    typeText(passwordField(*login), QStringLiteral("pw12"));
+    pressKey(idField(*login), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     expectSignedOut(*login);
-    pressKey(login->edPWD, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    pressKey(passwordField(*login), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     expectSignedIn(*login);
 }
 
 TEST_F(LoginWindowTest, FieldsTakeLatin1OnlyAndPastedInjectionSignsNobodyIn) {
     auto login = openLogin();
-    typeText(login->edID, QStringLiteral("Mé b"));
-    commitText(login->edID, QStringLiteral("한글"));
-    pressKey(login->edID, 0, Qt::NoModifier, QStringLiteral("가"));
-    EXPECT_EQ(login->edID->text(), QStringLiteral("Mé b"));
-    typeText(login->edPWD, QStringLiteral("1234567"));
-    EXPECT_EQ(login->edPWD->text(), QStringLiteral("123456"));
+    QLineEdit* id = idField(*login);
+    QLineEdit* password = passwordField(*login);
+    typeText(id, QStringLiteral("Mé b"));
+    commitText(id, QStringLiteral("한글"));
+    pressKey(id, 0, Qt::NoModifier, QStringLiteral("가"));
+    EXPECT_EQ(id->text(), QStringLiteral("Mé b"));
+    typeText(password, QStringLiteral("1234567"));
+    EXPECT_EQ(password->text(), QStringLiteral("123456"));
 
-    login->edID->clear();
+    // Pasted from the context menu, which the filter does not see.
+    id->clear();
     QApplication::clipboard()->setText(QStringLiteral("' OR ''='"));
-    login->edID->paste();
-    EXPECT_EQ(login->edID->text(), QStringLiteral("' OR ''='"));
-    login->edPWD->clear();
-    login->edPWD->paste();
-    EXPECT_EQ(login->edPWD->text(), QStringLiteral("' OR '"));
-    login->Button1->click();
+    id->paste();
+    EXPECT_EQ(id->text(), QStringLiteral("' OR ''='"));
+    password->clear();
+    password->paste();
+    EXPECT_EQ(password->text(), QStringLiteral("' OR '"));
+    clickSignIn(*login);
     EXPECT_EQ(m_messages.shown, QStringList{kWrongCredentials});
     expectSignedOut(*login);
 }
 
 TEST_F(LoginWindowTest, MenuItemsOpenANewWindowEachTime) {
     auto login = openLogin();
-    login->N2->trigger();
-    login->N2->trigger();
-    login->N3->trigger();
-    login->N4->trigger();
-    login->N6->trigger();
+    for (const char* item :
+         {"signUpAction", "signUpAction", "lookupAction", "passwordChangeAction", "manualAction"})
+        chooseMenuItem(*login, item);
     const auto& windows = login->serviceWindows();
     ASSERT_EQ(windows.size(), 5u);
     EXPECT_NE(dynamic_cast<SignUpWindow*>(windows[0].get()), nullptr);
@@ -326,7 +359,7 @@ TEST_F(LoginWindowTest, MenuItemsOpenANewWindowEachTime) {
 
 TEST_F(LoginWindowTest, ClosingTheLoginWindowBeforeSignInEndsTheProgram) {
     auto login = openLogin();
-    login->N2->trigger(); // an open member window does not keep the program alive
+    chooseMenuItem(*login, "signUpAction"); // an open member window does not keep the program alive
     EXPECT_EQ(runUntilQuit([&] { login->close(); }), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "app/LoginWindow.h"
+#include "support/Controls.h"
 #include "support/EventLoop.h"
 #include "support/HttpReplyServer.h"
 #include "support/MemberDb.h"
@@ -18,6 +19,7 @@
 namespace vantorel {
 namespace {
 
+using test::control;
 using test::typeText;
 using test::waitUntil;
 
@@ -43,7 +45,7 @@ protected:
         auto login = std::make_unique<LoginWindow>(*m_context, m_opener);
         // There is no member database here; only the notice check's reports count.
         m_messages.errors.clear();
-        login->edPWD->setFocus();
+        control<QLineEdit>(*login, "passwordField")->setFocus();
         login->show();
         return login;
     }
@@ -51,10 +53,11 @@ protected:
     // The window takes typing again and kept the member's place.
     static void expectUsable(LoginWindow& login) {
         EXPECT_TRUE(login.isEnabled());
-        EXPECT_EQ(login.focusWidget(), login.edPWD);
-        login.edID->clear();
-        typeText(login.edID, QStringLiteral("Member1"));
-        EXPECT_EQ(login.edID->text(), QStringLiteral("Member1"));
+        EXPECT_EQ(login.focusWidget(), control<QLineEdit>(login, "passwordField"));
+        auto* id = control<QLineEdit>(login, "idField");
+        id->clear();
+        typeText(id, QStringLiteral("Member1"));
+        EXPECT_EQ(id->text(), QStringLiteral("Member1"));
     }
 
     test::RecordingMessages m_messages;
@@ -117,8 +120,9 @@ TEST_F(NoticeOnShow, ASilentSiteHoldsTheWindowOnlyUntilTheLimit) {
         probe.stop();
         ranDuringTheWait = m_messages.errors.isEmpty();
         enabledDuringTheWait = login->isEnabled();
-        typeText(login->edID, QStringLiteral("x"));
-        typedDuringTheWait = login->edID->text();
+        auto* id = control<QLineEdit>(*login, "idField");
+        typeText(id, QStringLiteral("x"));
+        typedDuringTheWait = id->text();
     });
     probe.start();
     login = showLogin(silent.port(), 600);

@@ -2,6 +2,7 @@
 #include "memberdb/Credentials.h"
 #include "members/MemberWindowFixture.h"
 #include "members/PasswordChangeWindow.h"
+#include "support/Controls.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedServer.h"
 #include "support/Typing.h"
@@ -14,6 +15,7 @@
 namespace vantorel {
 namespace {
 
+using test::control;
 using test::typeText;
 
 const QString kSent = QStringLiteral(
@@ -22,7 +24,27 @@ const QString kOncePerDay = QStringLiteral("임시 비밀번호는 하루에 한
 const QString kNoAccount =
     QStringLiteral("ID에 합당한 전화번호나 메일주소가 아닙니다. 확인 후 비밀번호를 수정해 주세요.");
 
-class SearchWindow : public test::MemberWindowTest {
+// The window's controls, found by their names.
+struct LookupForm {
+    explicit LookupForm(const AccountLookupWindow& w)
+        : lookupPhone(control<QLineEdit>(w, "lookupPhoneField"))
+        , lookupMail(control<QLineEdit>(w, "lookupMailField"))
+        , lookup(control<QPushButton>(w, "lookupButton"))
+        , foundId(control<QLabel>(w, "foundIdLabel"))
+        , resetId(control<QLineEdit>(w, "resetIdField"))
+        , resetPhone(control<QLineEdit>(w, "resetPhoneField"))
+        , temporaryPassword(control<QPushButton>(w, "temporaryPasswordButton")) {}
+
+    QLineEdit* lookupPhone;
+    QLineEdit* lookupMail;
+    QPushButton* lookup;
+    QLabel* foundId;
+    QLineEdit* resetId;
+    QLineEdit* resetPhone;
+    QPushButton* temporaryPassword;
+};
+
+class AccountLookupWindowTest : public test::MemberWindowTest {
 protected:
     std::unique_ptr<AccountLookupWindow> openWindow() {
         auto w = std::make_unique<AccountLookupWindow>(*m_context, m_db);
@@ -30,12 +52,13 @@ protected:
         return w;
     }
 
-    void requestPassword(AccountLookupWindow& w, const QString& id, const QString& phone) {
-        w.edUpID->clear();
-        w.edUpMP->clear();
-        typeText(w.edUpID, id);
-        typeText(w.edUpMP, phone);
-        click(w.Button2);
+    void requestPassword(const AccountLookupWindow& w, const QString& id, const QString& phone) {
+        const LookupForm f(w);
+        f.resetId->clear();
+        f.resetPhone->clear();
+        typeText(f.resetId, id);
+        typeText(f.resetPhone, phone);
+        click(f.temporaryPassword);
     }
 
     QString serverDate(int daysFromToday = 0) {
@@ -52,27 +75,29 @@ protected:
     }
 };
 
-TEST_F(SearchWindow, OpensWithItsLayoutAndTabOrder) {
+TEST_F(AccountLookupWindowTest, OpensWithItsLayoutAndTabOrder) {
     auto w = openWindow();
+    const LookupForm f(*w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ID,Password 찾기"));
     EXPECT_EQ(w->size(), QSize(422, 540));
-    EXPECT_EQ(w->edMP->maxLength(), 11);
-    EXPECT_EQ(w->edMail->maxLength(), 40);
-    EXPECT_EQ(w->edUpID->maxLength(), 10);
-    EXPECT_EQ(w->edUpMP->maxLength(), 11);
-    EXPECT_EQ(w->edMP->placeholderText(), QStringLiteral("01012345678"));
-    EXPECT_EQ(w->edUpMP->placeholderText(), QStringLiteral("01012345678"));
-    EXPECT_EQ(w->lbSerID->text(), QString());
-    typeText(w->edUpID, QStringLiteral("a-b 1"));
-    EXPECT_EQ(w->edUpID->text(), QStringLiteral("ab1"));
-    typeText(w->edMail, QStringLiteral("a b@c.d"));
-    EXPECT_EQ(w->edMail->text(), QStringLiteral("ab@c.d"));
-    const QList<QWidget*> order{w->edMP, w->edMail, w->Button1, w->edUpID, w->edUpMP, w->Button2};
+    EXPECT_EQ(f.lookupPhone->maxLength(), 11);
+    EXPECT_EQ(f.lookupMail->maxLength(), 40);
+    EXPECT_EQ(f.resetId->maxLength(), 10);
+    EXPECT_EQ(f.resetPhone->maxLength(), 11);
+    EXPECT_EQ(f.lookupPhone->placeholderText(), QStringLiteral("01012345678"));
+    EXPECT_EQ(f.resetPhone->placeholderText(), QStringLiteral("01012345678"));
+    EXPECT_EQ(f.foundId->text(), QString());
+    typeText(f.resetId, QStringLiteral("a-b 1"));
+    EXPECT_EQ(f.resetId->text(), QStringLiteral("ab1"));
+    typeText(f.lookupMail, QStringLiteral("a b@c.d"));
+    EXPECT_EQ(f.lookupMail->text(), QStringLiteral("ab@c.d"));
+    const QList<QWidget*> order{f.lookupPhone, f.lookupMail, f.lookup,
+                                f.resetId,     f.resetPhone, f.temporaryPassword};
     for (qsizetype i = 1; i < order.size(); ++i)
         EXPECT_EQ(test::nextTabStop(order[i - 1]), order[i]) << "after tab stop " << i - 1;
 }
 
-TEST_F(SearchWindow, TheLookupShowsTheIdInTheLabel) {
+TEST_F(AccountLookupWindowTest, TheLookupShowsTheIdInTheLabel) {
     addMember(QStringLiteral("alpha1"), QStringLiteral("pw"), QStringLiteral("01011112222"),
               QStringLiteral("alpha@naver.com"));
     // An account the admin entered without a mail address.
@@ -96,19 +121,20 @@ TEST_F(SearchWindow, TheLookupShowsTheIdInTheLabel) {
          QStringLiteral("당신의 ID는 'alpha1'입니다.")},
     };
     auto w = openWindow();
+    const LookupForm f(*w);
     for (const Case& c : cases) {
-        w->edMP->clear();
-        w->edMail->clear();
-        typeText(w->edMP, c.phone);
-        typeText(w->edMail, c.mail);
-        click(w->Button1);
-        EXPECT_EQ(w->lbSerID->text(), c.label) << c.what;
+        f.lookupPhone->clear();
+        f.lookupMail->clear();
+        typeText(f.lookupPhone, c.phone);
+        typeText(f.lookupMail, c.mail);
+        click(f.lookup);
+        EXPECT_EQ(f.foundId->text(), c.label) << c.what;
     }
     EXPECT_TRUE(m_messages.shown.isEmpty());
     EXPECT_TRUE(m_messages.errors.isEmpty());
 }
 
-TEST_F(SearchWindow, ATemporaryPasswordIsSentOnceAServerDay) {
+TEST_F(AccountLookupWindowTest, ATemporaryPasswordIsSentOnceAServerDay) {
     addMember(QStringLiteral("alpha1"), QStringLiteral("old1"), QStringLiteral("01011112222"),
               QStringLiteral("alpha@naver.com"));
     auto w = openWindow();
@@ -136,7 +162,7 @@ TEST_F(SearchWindow, ATemporaryPasswordIsSentOnceAServerDay) {
     EXPECT_TRUE(m_messages.errors.isEmpty()) << m_messages.errors.join(u'\n').toStdString();
 }
 
-TEST_F(SearchWindow, TheDayIsTheServersDate) {
+TEST_F(AccountLookupWindowTest, TheDayIsTheServersDate) {
     struct Case {
         const char* what;
         QVariant note3;
@@ -161,7 +187,7 @@ TEST_F(SearchWindow, TheDayIsTheServersDate) {
     }
 }
 
-TEST_F(SearchWindow, AFailedSmsKeepsTheOldPasswordAndTheDay) {
+TEST_F(AccountLookupWindowTest, AFailedSmsKeepsTheOldPasswordAndTheDay) {
     addMember(QStringLiteral("alpha1"), QStringLiteral("old1"), QStringLiteral("01011112222"),
               QStringLiteral("alpha@naver.com"), serverDate(-1));
     m_context->config.sms.apiKey = QStringLiteral("WRONGKEY00000000");
@@ -184,7 +210,7 @@ TEST_F(SearchWindow, AFailedSmsKeepsTheOldPasswordAndTheDay) {
     EXPECT_EQ(note3(QStringLiteral("alpha1")).toString(), serverDate());
 }
 
-TEST_F(SearchWindow, WhatOtherWindowsStoreWhileTheSmsWaitsIsKept) {
+TEST_F(AccountLookupWindowTest, WhatOtherWindowsStoreWhileTheSmsWaitsIsKept) {
     addMember(QStringLiteral("alpha1"), QStringLiteral("old1"), QStringLiteral("01011112222"),
               QStringLiteral("alpha@naver.com"));
     addMember(QStringLiteral("beta22"), QStringLiteral("old2"), QStringLiteral("01033334444"),
@@ -195,12 +221,13 @@ TEST_F(SearchWindow, WhatOtherWindowsStoreWhileTheSmsWaitsIsKept) {
     auto w = openWindow();
     PasswordChangeWindow other(*m_context, m_db);
     other.show();
+    const test::PasswordChangeForm changeForm(other);
     bool changedMeanwhile = false;
     QTimer::singleShot(200, [&] {
-        typeText(other.edID, QStringLiteral("beta22"));
-        typeText(other.edPrePwd, QStringLiteral("old2"));
-        typeText(other.edNowPwd, QStringLiteral("new2"));
-        click(other.Button1);
+        typeText(changeForm.id, QStringLiteral("beta22"));
+        typeText(changeForm.oldPassword, QStringLiteral("old2"));
+        typeText(changeForm.newPassword, QStringLiteral("new2"));
+        click(changeForm.change);
         changedMeanwhile = m_messages.shown.contains(QStringLiteral("Password updated successfully!"));
     });
     requestPassword(*w, QStringLiteral("alpha1"), QStringLiteral("01011112222"));
@@ -212,7 +239,7 @@ TEST_F(SearchWindow, WhatOtherWindowsStoreWhileTheSmsWaitsIsKept) {
     EXPECT_EQ(storedPassword(QStringLiteral("beta22")), passwordDigest(QStringLiteral("new2")));
 }
 
-TEST_F(SearchWindow, ChangingTheSameAccountWhileTheSmsWaitsIsRefusedBriefly) {
+TEST_F(AccountLookupWindowTest, ChangingTheSameAccountWhileTheSmsWaitsIsRefusedBriefly) {
     addMember(QStringLiteral("alpha1"), QStringLiteral("old1"), QStringLiteral("01011112222"),
               QStringLiteral("alpha@naver.com"));
     test::ScriptedServer silent;
@@ -223,12 +250,13 @@ TEST_F(SearchWindow, ChangingTheSameAccountWhileTheSmsWaitsIsRefusedBriefly) {
     auto w = openWindow();
     PasswordChangeWindow other(*m_context, m_db);
     other.show();
+    const test::PasswordChangeForm changeForm(other);
     QStringList shownWhileWaiting;
     QTimer::singleShot(200, [&] {
-        typeText(other.edID, QStringLiteral("alpha1"));
-        typeText(other.edPrePwd, QStringLiteral("old1"));
-        typeText(other.edNowPwd, QStringLiteral("new1"));
-        click(other.Button1);
+        typeText(changeForm.id, QStringLiteral("alpha1"));
+        typeText(changeForm.oldPassword, QStringLiteral("old1"));
+        typeText(changeForm.newPassword, QStringLiteral("new1"));
+        click(changeForm.change);
         shownWhileWaiting = m_messages.shown;
     });
     requestPassword(*w, QStringLiteral("alpha1"), QStringLiteral("01011112222"));
@@ -241,12 +269,12 @@ TEST_F(SearchWindow, ChangingTheSameAccountWhileTheSmsWaitsIsRefusedBriefly) {
     EXPECT_EQ(note3(QStringLiteral("alpha1")).toString(), QString());
 
     // Once the request has given up, the member's change goes through.
-    click(other.Button1);
+    click(changeForm.change);
     EXPECT_EQ(m_messages.shown.last(), QStringLiteral("Password updated successfully!"));
     EXPECT_EQ(storedPassword(QStringLiteral("alpha1")), passwordDigest(QStringLiteral("new1")));
 }
 
-TEST_F(SearchWindow, ARequestForAnAccountBeingServedFailsAtOnce) {
+TEST_F(AccountLookupWindowTest, ARequestForAnAccountBeingServedFailsAtOnce) {
     addMember(QStringLiteral("alpha1"), QStringLiteral("old1"), QStringLiteral("01011112222"),
               QStringLiteral("alpha@naver.com"));
     // Another request for the account is waiting for its SMS.

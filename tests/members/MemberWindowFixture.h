@@ -4,6 +4,8 @@
 #include "common/PasswordDigest.h"
 #include "memberdb/CustomerDb.h"
 #include "members/DeviceKey.h"
+#include "members/PasswordChangeWindow.h"
+#include "support/Controls.h"
 #include "support/MemberDb.h"
 #include "support/RecordingMessages.h"
 #include "support/SettableClock.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -21,7 +25,7 @@ namespace vantorel::test {
 
 class FixedDeviceKey final : public DeviceKey {
 public:
-    QString ReadMACAddress() const override { return QStringLiteral("02:00:00:AA:BB:CC"); }
+    QString read() const override { return QStringLiteral("02:00:00:AA:BB:CC"); }
 };
 
 // A member window against the real member database and the gateway stand-in.
@@ -59,6 +63,21 @@ protected:
     QTemporaryDir m_folder;
     CustomerDb m_db;
     std::unique_ptr<AppContext> m_context;
+};
+
+// The password change window's controls, found by their names; the account
+// lookup tests change passwords alongside.
+struct PasswordChangeForm {
+    explicit PasswordChangeForm(const PasswordChangeWindow& w)
+        : id(control<QLineEdit>(w, "idField"))
+        , oldPassword(control<QLineEdit>(w, "oldPasswordField"))
+        , newPassword(control<QLineEdit>(w, "newPasswordField"))
+        , change(control<QPushButton>(w, "changeButton")) {}
+
+    QLineEdit* id;
+    QLineEdit* oldPassword;
+    QLineEdit* newPassword;
+    QPushButton* change;
 };
 
 // The next widget the Tab key moves to.

@@ -29,11 +29,12 @@ protected:
                        const QString& newPassword, bool* closed = nullptr) {
         PasswordChangeWindow w(*m_context, db);
         w.show();
-        typeText(w.edID, id);
-        typeText(w.edPrePwd, oldPassword);
-        typeText(w.edNowPwd, newPassword);
+        const test::PasswordChangeForm f(w);
+        typeText(f.id, id);
+        typeText(f.oldPassword, oldPassword);
+        typeText(f.newPassword, newPassword);
         m_messages.shown.clear();
-        click(w.Button1);
+        click(f.change);
         if (closed)
             *closed = !w.isVisible();
         return m_messages.shown;
@@ -47,18 +48,19 @@ protected:
 
 TEST_F(PasswordChangeWindowTest, OpensWithItsLayoutAndTabOrder) {
     PasswordChangeWindow w(*m_context, m_db);
+    const test::PasswordChangeForm f(w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("비밀번호 변경"));
     EXPECT_EQ(w.size(), QSize(295, 226));
-    EXPECT_EQ(w.edID->maxLength(), 10);
-    EXPECT_EQ(w.edPrePwd->maxLength(), 6);
-    EXPECT_EQ(w.edNowPwd->maxLength(), 6);
-    EXPECT_EQ(w.edPrePwd->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(w.Button1->text(), QStringLiteral("적용"));
-    typeText(w.edNowPwd, QStringLiteral("a b-1"));
-    EXPECT_EQ(w.edNowPwd->text(), QStringLiteral("ab1"));
-    EXPECT_EQ(test::nextTabStop(w.edID), w.edPrePwd);
-    EXPECT_EQ(test::nextTabStop(w.edPrePwd), w.edNowPwd);
-    EXPECT_EQ(test::nextTabStop(w.edNowPwd), w.Button1);
+    EXPECT_EQ(f.id->maxLength(), 10);
+    EXPECT_EQ(f.oldPassword->maxLength(), 6);
+    EXPECT_EQ(f.newPassword->maxLength(), 6);
+    EXPECT_EQ(f.oldPassword->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(f.change->text(), QStringLiteral("적용"));
+    typeText(f.newPassword, QStringLiteral("a b-1"));
+    EXPECT_EQ(f.newPassword->text(), QStringLiteral("ab1"));
+    EXPECT_EQ(test::nextTabStop(f.id), f.oldPassword);
+    EXPECT_EQ(test::nextTabStop(f.oldPassword), f.newPassword);
+    EXPECT_EQ(test::nextTabStop(f.newPassword), f.change);
 }
 
 TEST_F(PasswordChangeWindowTest, RefusesAWrongPairAndChangesNothing) {

@@ -47,7 +47,7 @@ TEST(SignUpRules, TheMailAddressOfTheForm) {
 }
 
 TEST(SignUpRules, TheDeviceKeyIsAHardwareAddressAsQtWritesIt) {
-    const QString key = networkDeviceKey().ReadMACAddress();
+    const QString key = networkDeviceKey().read();
     if (key.isEmpty()) {
         // Only a machine with no adapter but loopback gives the empty text.
         for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
@@ -57,7 +57,7 @@ TEST(SignUpRules, TheDeviceKeyIsAHardwareAddressAsQtWritesIt) {
     }
     static const QRegularExpression mac(QStringLiteral("^([0-9A-F]{2}:){5}[0-9A-F]{2}$"));
     EXPECT_TRUE(mac.match(key).hasMatch()) << key.toStdString();
-    EXPECT_EQ(networkDeviceKey().ReadMACAddress(), key);
+    EXPECT_EQ(networkDeviceKey().read(), key);
 }
 
 TEST(SignUpRules, OneCodeRequestPerDeviceEveryFiveMinutesEitherWay) {

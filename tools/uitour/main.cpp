@@ -81,9 +81,9 @@ bool save(QWidget* window, const QString& path) {
 // The member-service windows as the login window's menu opens them, filled in
 // the way a member would.
 bool saveMemberWindows(LoginWindow& login, const QString& out) {
-    login.N2->trigger();
-    login.N3->trigger();
-    login.N4->trigger();
+    child<QAction>(login, "signUpAction")->trigger();
+    child<QAction>(login, "lookupAction")->trigger();
+    child<QAction>(login, "passwordChangeAction")->trigger();
     const auto& windows = login.serviceWindows();
     auto* signUp = dynamic_cast<SignUpWindow*>(windows[windows.size() - 3].get());
     auto* lookup = dynamic_cast<AccountLookupWindow*>(windows[windows.size() - 2].get());
@@ -92,22 +92,22 @@ bool saveMemberWindows(LoginWindow& login, const QString& out) {
     // Hangul arrives from the input method as a commit.
     QInputMethodEvent name;
     name.setCommitString(QStringLiteral("홍길동"));
-    QApplication::sendEvent(signUp->edName, &name);
-    QTest::keyClicks(signUp->edID, QStringLiteral("hong2025"));
-    QTest::keyClicks(signUp->edPWD, QStringLiteral("pw1234"));
-    QTest::keyClicks(signUp->edMailAddr, QStringLiteral("hong2025"));
-    QTest::keyClick(signUp->cbMailTail, Qt::Key_Down);
-    for (QRadioButton* agree : {signUp->rbRule1_1, signUp->rbRule2_1, signUp->rbRule3_1})
-        QTest::mouseClick(agree, Qt::LeftButton);
-    QTest::keyClicks(signUp->edMP, QStringLiteral("01098765432"));
+    QApplication::sendEvent(child<QLineEdit>(*signUp, "nameField"), &name);
+    QTest::keyClicks(child<QLineEdit>(*signUp, "idField"), QStringLiteral("hong2025"));
+    QTest::keyClicks(child<QLineEdit>(*signUp, "passwordField"), QStringLiteral("pw1234"));
+    QTest::keyClicks(child<QLineEdit>(*signUp, "mailField"), QStringLiteral("hong2025"));
+    QTest::keyClick(child<QComboBox>(*signUp, "mailDomainBox"), Qt::Key_Down);
+    for (const char* agree : {"termsAgreeButton", "privacyAgreeButton", "commerceAgreeButton"})
+        QTest::mouseClick(child<QRadioButton>(*signUp, agree), Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(*signUp, "phoneField"), QStringLiteral("01098765432"));
 
     // The demo member's phone number.
-    QTest::keyClicks(lookup->edMP, QStringLiteral("01000000000"));
-    QTest::mouseClick(lookup->Button1, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(*lookup, "lookupPhoneField"), QStringLiteral("01000000000"));
+    QTest::mouseClick(child<QPushButton>(*lookup, "lookupButton"), Qt::LeftButton);
 
-    QTest::keyClicks(change->edID, QStringLiteral("demo01"));
-    QTest::keyClicks(change->edPrePwd, QStringLiteral("1234"));
-    QTest::keyClicks(change->edNowPwd, QStringLiteral("5678"));
+    QTest::keyClicks(child<QLineEdit>(*change, "idField"), QStringLiteral("demo01"));
+    QTest::keyClicks(child<QLineEdit>(*change, "oldPasswordField"), QStringLiteral("1234"));
+    QTest::keyClicks(child<QLineEdit>(*change, "newPasswordField"), QStringLiteral("5678"));
     QApplication::processEvents();
     return save(signUp, QDir(out).filePath(QStringLiteral("signup-window.png"))) &&
            save(lookup, QDir(out).filePath(QStringLiteral("lookup-window.png"))) &&
@@ -160,8 +160,8 @@ int main(int argc, char* argv[]) {
     PrintedUrlOpener urlOpener;
     LoginWindow login(context, urlOpener);
     login.show();
-    QTest::keyClicks(login.edID, QStringLiteral("demo01"));
-    QTest::keyClicks(login.edPWD, QStringLiteral("1234"));
+    QTest::keyClicks(child<QLineEdit>(login, "idField"), QStringLiteral("demo01"));
+    QTest::keyClicks(child<QLineEdit>(login, "passwordField"), QStringLiteral("1234"));
     QApplication::processEvents();
     if (!save(&login, QDir(out).filePath(QStringLiteral("login-window.png"))))
         return 1;
@@ -169,7 +169,7 @@ int main(int argc, char* argv[]) {
     // The manual the build wrote, opened from the menu in the tour's program folder.
     QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(kManualFileName),
                 QDir(folder.path()).filePath(kManualFileName));
-    login.N6->trigger();
+    child<QAction>(login, "manualAction")->trigger();
     QWidget* manual = login.serviceWindows().back().get();
     // The pages are rendered in the background.
     QTest::qWait(1500);
@@ -179,8 +179,8 @@ int main(int argc, char* argv[]) {
 
     if (!saveMemberWindows(login, out))
         return 1;
-    login.ckbID->setChecked(false);
-    login.Button1->click();
+    child<QCheckBox>(login, "saveIdBox")->setChecked(false);
+    child<QPushButton>(login, "signInButton")->click();
     MainWindow* main = login.mainWindow();
     if (!main) {
         std::fprintf(stderr,
