@@ -37,7 +37,7 @@ namespace {
 const QDate kDay(2025, 7, 1);
 constexpr int kStocks = 100;
 // Real time per minute of the day: enough for a few ticks of every 100 ms timer.
-constexpr int kRealMsPerMinute = 450;
+constexpr int kRealMsPerMinute = 300;
 // A minute whose files were in this long before its end gave the auto mode its chance.
 constexpr int kAutoRunChanceMs = 150;
 
