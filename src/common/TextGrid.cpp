@@ -1,6 +1,7 @@
 #include "common/TextGrid.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vantorel {
 
@@ -9,54 +10,73 @@ TextGrid::TextGrid(int columns, int rows)
     setRowCount(rows);
 }
 
+const QString& TextGrid::outside() {
+    static const QString empty;
+    return empty;
+}
+
 void TextGrid::setColumnCount(int columns) {
-    m_columns = std::max(1, columns);
-    for (QStringList& r : m_rows)
-        r.resize(m_columns);
+    columns = std::max(1, columns);
+    if (columns == m_columns)
+        return;
+    QList<QString> cells(qsizetype(m_rowCount) * columns);
+    const int kept = std::min(columns, m_columns);
+    for (int r = 0; r < m_rowCount; ++r) {
+        for (int c = 0; c < kept; ++c)
+            cells[qsizetype(r) * columns + c] = std::move(m_cells[qsizetype(r) * m_columns + c]);
+    }
+    m_cells = std::move(cells);
+    m_columns = columns;
 }
 
 void TextGrid::setRowCount(int rows) {
-    rows = std::max(1, rows);
-    const qsizetype old = m_rows.size();
-    m_rows.resize(rows);
-    for (qsizetype i = old; i < rows; ++i)
-        m_rows[i].resize(m_columns);
+    m_rowCount = std::max(1, rows);
+    m_cells.resize(qsizetype(m_rowCount) * m_columns);
 }
 
-QString TextGrid::cell(int column, int row) const {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
-        return {};
-    return m_rows[row][column];
-}
-
-void TextGrid::setCell(int column, int row, const QString& text) {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
-        return;
-    m_rows[row][column] = text;
+QStringList TextGrid::row(int row) const {
+    if (row < 0 || row >= m_rowCount)
+        return QStringList(m_columns);
+    return m_cells.mid(qsizetype(row) * m_columns, m_columns);
 }
 
 void TextGrid::clearCells() {
-    for (QStringList& r : m_rows)
-        for (QString& c : r)
-            c.clear();
+    for (QString& c : m_cells)
+        c.clear();
 }
 
 void TextGrid::appendRow(QStringList cells) {
     cells.resize(m_columns);
-    m_rows.append(std::move(cells));
+    for (QString& c : cells)
+        m_cells.append(std::move(c));
+    ++m_rowCount;
 }
 
 void TextGrid::insertRow(int at) {
-    m_rows.insert(std::clamp(at, 0, rowCount()), QStringList(m_columns));
+    at = std::clamp(at, 0, m_rowCount);
+    m_cells.insert(qsizetype(at) * m_columns, m_columns, QString());
+    ++m_rowCount;
 }
 
 void TextGrid::permuteRows(int from, const QList<int>& order) {
-    QList<QStringList> moved;
-    moved.reserve(order.size());
-    for (const int k : order)
-        moved.append(std::move(m_rows[from + k]));
-    for (qsizetype k = 0; k < moved.size(); ++k)
-        m_rows[from + k] = std::move(moved[k]);
+    // In place, one cycle of the permutation at a time: each row moves once.
+    QString* rows = m_cells.data() + qsizetype(from) * m_columns;
+    const auto at = [&](int k) { return rows + qsizetype(k) * m_columns; };
+    const auto swapRows = [&](QString* a, QString* b) { std::swap_ranges(a, a + m_columns, b); };
+    std::vector<bool> placed(size_t(order.size()));
+    QList<QString> held(m_columns);
+    for (int start = 0; start < int(order.size()); ++start) {
+        if (placed[start] || order[start] == start)
+            continue;
+        swapRows(held.data(), at(start));
+        int k = start;
+        for (; order[k] != start; k = order[k]) {
+            swapRows(at(k), at(order[k]));
+            placed[k] = true;
+        }
+        swapRows(at(k), held.data());
+        placed[k] = true;
+    }
 }
 
 } // namespace vantorel

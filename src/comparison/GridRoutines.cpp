@@ -1,10 +1,12 @@
 #include "comparison/GridRoutines.h"
 
 #include "common/TextGrid.h"
+#include "comparison/PlainDecimal.h"
 
 #include <QList>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace vantorel {
@@ -12,6 +14,8 @@ namespace vantorel {
 namespace {
 
 qint64 sortKey(const QString& text) {
+    if (const auto value = plainDecimal<18>(text))
+        return *value;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);
     return ok ? value : 0;
@@ -20,8 +24,9 @@ qint64 sortKey(const QString& text) {
 } // namespace
 
 void resetGrid(TextGrid& grid, int columns) {
-    grid.clearCells();
+    // Rows that go need no emptying first.
     grid.setRowCount(1);
+    grid.clearCells();
     grid.setColumnCount(columns);
 }
 
@@ -43,24 +48,43 @@ void sortRowsDescending(TextGrid& grid, int column) {
     if (n < 3)
         return;
     const int m = n - 1;
+
     std::vector<qint64> key(m);
     for (int e = 0; e < m; ++e)
-        key[e] = sortKey(grid.cell(column, e + 1));
+        key[e] = sortKey(grid.cellText(column, e + 1));
+    const auto [low, high] = std::minmax_element(key.begin(), key.end());
+    const qint64 largest = *high;
+    const quint64 span = quint64(largest) - quint64(*low);
 
+    // The rows largest value first, equal values in row order: each value's
+    // group is a stretch of this list. Counts span a few thousand values at
+    // most, so a counting sort nearly always does.
+    std::vector<int> byValue(m);
+    if (span < quint64(4 * m + 1024)) {
+        std::vector<int> start(span + 2, 0);
+        for (const qint64 k : key)
+            ++start[quint64(largest) - quint64(k) + 1];
+        for (size_t v = 1; v < start.size(); ++v)
+            start[v] += start[v - 1];
+        for (int e = 0; e < m; ++e)
+            byValue[start[quint64(largest) - quint64(key[e])]++] = e;
+    } else {
+        std::iota(byValue.begin(), byValue.end(), 0);
+        std::stable_sort(byValue.begin(), byValue.end(), [&](int a, int b) { return key[a] > key[b]; });
+    }
     // Ranks: 0 for the largest value.
-    std::vector<qint64> values(key);
-    std::sort(values.begin(), values.end(), std::greater<>());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    const int ranks = int(values.size());
     std::vector<int> rank(m);
-    for (int e = 0; e < m; ++e)
-        rank[e] =
-            int(std::lower_bound(values.begin(), values.end(), key[e], std::greater<>()) - values.begin());
+    int ranks = 0;
+    for (int k = 0; k < m; ++k) {
+        if (k > 0 && key[byValue[k]] != key[byValue[k - 1]])
+            ++ranks;
+        rank[byValue[k]] = ranks;
+    }
+    ++ranks;
 
     // run[e]: how many larger rows stand before row e (a Fenwick tree over ranks).
     std::vector<int> tree(ranks + 1, 0);
     std::vector<int> run(m);
-    std::vector<std::vector<int>> groups(ranks);
     for (int e = 0; e < m; ++e) {
         int larger = 0;
         for (int r = rank[e]; r > 0; r -= r & -r)
@@ -68,7 +92,6 @@ void sortRowsDescending(TextGrid& grid, int column) {
         run[e] = larger;
         for (int r = rank[e] + 1; r <= ranks; r += r & -r)
             ++tree[r];
-        groups[rank[e]].push_back(e);
     }
 
     // Each group's R0 as a circular list: rotating moves its head.
@@ -77,7 +100,10 @@ void sortRowsDescending(TextGrid& grid, int column) {
     QList<int> order;
     order.reserve(m);
     int largerSoFar = 0;
-    for (const std::vector<int>& group : groups) {
+    for (int begin = 0; begin < m;) {
+        int end = begin + 1;
+        while (end < m && key[byValue[end]] == key[byValue[begin]])
+            ++end;
         int head = -1;
         int size = 0;
         int lastRun = 0;
@@ -87,11 +113,11 @@ void sortRowsDescending(TextGrid& grid, int column) {
             for (steps %= size; steps > 0; --steps)
                 head = next[head];
         };
-        for (size_t a = 0; a < group.size();) {
-            const int t = run[group[a]];
+        for (int a = begin; a < end;) {
+            const int t = run[byValue[a]];
             rotate(t - lastRun);
-            for (; a < group.size() && run[group[a]] == t; ++a) {
-                const int e = group[a];
+            for (; a < end && run[byValue[a]] == t; ++a) {
+                const int e = byValue[a];
                 if (head < 0) {
                     head = next[e] = prev[e] = e;
                 } else {
@@ -109,6 +135,7 @@ void sortRowsDescending(TextGrid& grid, int column) {
         for (int k = 0, e = head; k < size; ++k, e = next[e])
             order.append(e);
         largerSoFar += size;
+        begin = end;
     }
     grid.permuteRows(1, order);
 }

@@ -24,6 +24,51 @@ TextGrid gridOf(const QList<QStringList>& rows) {
     return g;
 }
 
+QStringList texts(const char* a, const char* b, const char* c) {
+    return {QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(c)};
+}
+
+TEST(TextGrid, KeepsEachCellInItsPlaceThroughResizesInsertsAndReorders) {
+    TextGrid g(3, 1);
+    g.setCell(0, 0, QStringLiteral("h0"));
+    g.appendRow(texts("a0", "a1", "a2"));
+    g.appendRow({QStringLiteral("b0")});
+    g.appendRow({QStringLiteral("c0"), QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3")});
+    EXPECT_EQ(rowsOf(g), (QList<QStringList>{texts("h0", "", ""), texts("a0", "a1", "a2"),
+                                             texts("b0", "", ""), texts("c0", "c1", "c2")}));
+
+    g.setCell(3, 1, QStringLiteral("x"));
+    g.setCell(0, 4, QStringLiteral("x"));
+    g.setCell(-1, 0, QStringLiteral("x"));
+    EXPECT_EQ(g.cell(3, 1), QString());
+    EXPECT_EQ(g.cell(0, 4), QString());
+    EXPECT_EQ(g.cell(0, -1), QString());
+
+    g.insertRow(2);
+    g.insertRow(99);
+    EXPECT_EQ(rowsOf(g),
+              (QList<QStringList>{texts("h0", "", ""), texts("a0", "a1", "a2"), texts("", "", ""),
+                                  texts("b0", "", ""), texts("c0", "c1", "c2"), texts("", "", "")}));
+
+    // Rows 1..5 in a cycle of three and one of two; row 0 stays.
+    const TextGrid before = g;
+    g.permuteRows(1, {2, 0, 1, 4, 3});
+    EXPECT_EQ(rowsOf(g),
+              (QList<QStringList>{texts("h0", "", ""), texts("b0", "", ""), texts("a0", "a1", "a2"),
+                                  texts("", "", ""), texts("", "", ""), texts("c0", "c1", "c2")}));
+    EXPECT_EQ(before.cell(0, 1), QStringLiteral("a0")) << "a copy keeps its own rows";
+
+    g.setColumnCount(2);
+    EXPECT_EQ(g.row(5), (QStringList{QStringLiteral("c0"), QStringLiteral("c1")}));
+    g.setColumnCount(4);
+    EXPECT_EQ(g.row(2), (QStringList{QStringLiteral("a0"), QStringLiteral("a1"), QString(), QString()}));
+    g.setRowCount(2);
+    EXPECT_EQ(rowsOf(g), (QList<QStringList>{{QStringLiteral("h0"), QString(), QString(), QString()},
+                                             {QStringLiteral("b0"), QString(), QString(), QString()}}));
+    g.setRowCount(3);
+    EXPECT_EQ(g.row(2), QStringList(4));
+}
+
 TEST(GridLoader, PosExAndTheFieldSplitter) {
     EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b,c"), 1), 2);
     EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b,c"), 3), 4);
