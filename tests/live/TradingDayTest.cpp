@@ -6,6 +6,7 @@
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "mainwindow/MainWindow.h"
+#include "snapshots/SchedulerWindow.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
 #include "support/Controls.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,10 +38,13 @@ namespace {
 
 const QDate kDay(2025, 7, 1);
 constexpr int kStocks = 100;
-// Real time per minute of the day: enough for a few ticks of every 100 ms timer.
-constexpr int kRealMsPerMinute = 300;
+// Every window's timer ticks four times as often as in the program: the same
+// passes, a day in a minute or so.
+constexpr int kTickMs = 25;
+// Real time per minute of the day: enough for a few ticks of every timer.
+constexpr int kRealMsPerMinute = 150;
 // A minute whose files were in this long before its end gave the auto mode its chance.
-constexpr int kAutoRunChanceMs = 150;
+constexpr int kAutoRunChanceMs = 75;
 
 QString stemOf(QTime t) {
     return slotStem(QDateTime(kDay, t));
@@ -198,6 +203,12 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
     ASSERT_EQ(codes.size(), 2);
     QList<StockWindow*> stocks{m_main->openStockWindow(QStringLiteral("000000")),
                                m_main->openStockWindow(QStringLiteral("000000"))};
+    DownloadScheduler& scheduler = m_login->schedulerWindow()->scheduler();
+    for (QTimer* timer :
+         {&scheduler.backlogTimer(), &scheduler.clockTimer(), test::control<QTimer>(*m_main, "autoTimer"),
+          test::control<QTimer>(*m_top, "refreshTimer"), test::control<QTimer>(*stocks[0], "refreshTimer"),
+          test::control<QTimer>(*stocks[1], "refreshTimer")})
+        timer->setInterval(kTickMs);
 
     qint64 residentAtTen = 0;
     qint64 residentAtClose = 0;
