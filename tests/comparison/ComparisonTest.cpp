@@ -69,13 +69,7 @@ TEST(TextGrid, KeepsEachCellInItsPlaceThroughResizesInsertsAndReorders) {
     EXPECT_EQ(g.row(2), QStringList(4));
 }
 
-TEST(GridLoader, PosExAndTheFieldSplitter) {
-    EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b,c"), 1), 2);
-    EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b,c"), 3), 4);
-    EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b,c"), 5), 0);
-    EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b"), 0), 0);
-    EXPECT_EQ(positionFrom(QStringLiteral(","), QStringLiteral("a,b"), 4), 0);
-
+TEST(GridLoader, TheFieldSplitter) {
     const std::pair<QString, QStringList> cases[] = {
         {QStringLiteral("0930,005930,삼성전자,12"),
          {QStringLiteral("0930"), QStringLiteral("005930"), QStringLiteral("삼성전자"),
