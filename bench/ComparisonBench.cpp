@@ -1,6 +1,7 @@
 // The result table: the program's build against the literal one, and a whole
 // auto run in the real window.
 #include "DataServer.h"
+#include "DataServerProcess.h"
 #include "Envelope.h"
 #include "LiteralComparison.h"
 #include "NoMessages.h"
@@ -8,13 +9,19 @@
 #include "comparison/Comparison.h"
 #include "comparison/GridRoutines.h"
 #include "mainwindow/MainWindow.h"
+#include "snapshots/SchedulerWindow.h"
+#include "snapshots/TransferWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -110,5 +117,80 @@ void BM_AutoRun(benchmark::State& state) {
     state.counters["result_rows"] = window.results().grid().rowCount();
 }
 BENCHMARK(BM_AutoRun)->Unit(benchmark::kMillisecond);
+
+// A clock the benchmark moves on, read by the pool's tasks too.
+class StepClock final : public Clock {
+public:
+    QDateTime now() const override {
+        QMutexLocker lock(&m_mutex);
+        return m_now;
+    }
+    void set(const QDateTime& now) {
+        QMutexLocker lock(&m_mutex);
+        m_now = now;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QDateTime m_now;
+};
+
+// One minute's arrival as the program lives it: the scheduler asks for the
+// minute's two files from a data server in a process of its own, the transfer
+// engine stores them, the day index reads them on the pool, and the main
+// window's auto mode loads both sides, builds the result and repaints. Each
+// iteration is one minute, from the clock's step to the result; the counter is
+// the window thread's longest stall meanwhile (the longest gap between the
+// ticks of a 1 ms timer).
+void BM_MinuteArrival(benchmark::State& state) {
+    const QDate day(2025, 7, 1);
+    dataserver::DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"),
+                                          QStringLiteral("2500"), QStringLiteral("--now"),
+                                          QStringLiteral("2025-07-01T15:30:00")});
+    QTemporaryDir dir;
+    bench::NoMessages messages;
+    StepClock clock;
+    clock.set(QDateTime(day, QTime(10, 0, 5)));
+    AppContext context{messages, clock, ProgramFolder(dir.path()),
+                       Config{{}, QStringLiteral("127.0.0.1"), server.port()}};
+    TransferWindow transfer(context);
+    MainWindow window(context);
+    window.attachTransferWindow(&transfer);
+    SchedulerWindow scheduler(context, transfer);
+    window.show();
+    control<QRadioButton>(window, "autoModeButton")->click();
+    const ResultTable& results = window.results();
+
+    // Runs the event loop until the result has been built `count` times; the
+    // longest gap between ticks meanwhile, in ms.
+    const auto until = [&](qint32 count) {
+        QEventLoop loop;
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.restart());
+            if (results.count() >= count)
+                loop.quit();
+        });
+        tick.start();
+        sinceTick.start();
+        loop.exec();
+        return longest;
+    };
+    // The morning's backlog and the 10:00 result first.
+    until(2);
+
+    qint64 longestStall = 0;
+    int minute = 1;
+    for (auto _ : state) {
+        clock.set(QDateTime(day, QTime(10, minute++, 5)));
+        longestStall = std::max(longestStall, until(results.count() + 2));
+    }
+    state.counters["longest_stall_ms"] = double(longestStall);
+    state.counters["result_rows"] = results.grid().rowCount();
+}
+BENCHMARK(BM_MinuteArrival)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 } // namespace
