@@ -89,6 +89,7 @@ bool TransferEngine::request(const QString& name) {
             sendFailed(m_socket.errorString());
             return false;
         }
+        ++m_requestsSent;
         return true;
     }
     // Asked for while the first connection is being opened: sent once it is.

@@ -52,6 +52,9 @@ public:
     // The first delay before opening a lost connection again (1 s).
     void setFirstRetryDelay(int ms) { m_firstRetryDelay = ms; }
 
+    // Request frames written since the engine was made: what the data server was asked.
+    qint64 requestsSent() const { return m_requestsSent; }
+
 signals:
     void replyHandled(const vantorel::TransferReply& reply);
     // A message for the member.
@@ -106,6 +109,7 @@ private:
     // The first connection is being opened; what is asked for meanwhile waits.
     bool m_opening = false;
     QStringList m_waiting;
+    qint64 m_requestsSent = 0;
 
     // The reply being read.
     State m_state = State::Header;

@@ -261,6 +261,11 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
     for (StockWindow* window : stocks)
         EXPECT_EQ(minuteLabels(*window), everyMinute);
 
+    // What the day cost the data server.
+    const qint64 requests = m_login->transferWindow()->engine().requestsSent();
+    std::printf("requests sent through the day: %lld\n", static_cast<long long>(requests));
+    RecordProperty("requests_sent", std::to_string(requests));
+
     const qint64 peak = peakResidentBytes();
     std::printf("resident memory: %.1f MiB at 10:00, %.1f MiB at 15:20, peak %.1f MiB\n",
                 residentAtTen / 1048576.0, residentAtClose / 1048576.0, peak / 1048576.0);
