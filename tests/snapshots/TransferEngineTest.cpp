@@ -83,8 +83,8 @@ TEST_F(TransferEngineTest, StoresRepliesByTheirFramesOneAfterAnother) {
     m_server.send(fileFrame(nameBytes("big.dat"), tenThousand) + fileFrame(nameBytes("empty.dat"), {}) +
                   fileFrameWithLength(nameBytes("negative.dat"), -5, {}) + erroFrame() +
                   QByteArray("[file]") + fileFrame(nameBytes("  padded.dat   \t"), "p") +
-                  fileFrame(nameBytes("old.dat"), "new") + fileFrame(nameBytes("utf8-가.dat"), "k"));
-    ASSERT_TRUE(waitForReplies(8));
+                  fileFrame(nameBytes("old.dat"), "new"));
+    ASSERT_TRUE(waitForReplies(7));
     const std::vector<std::pair<Outcome, QString>> expected{
         {Outcome::Stored, QStringLiteral("big.dat")},
         {Outcome::Stored, QStringLiteral("empty.dat")},
@@ -93,7 +93,6 @@ TEST_F(TransferEngineTest, StoresRepliesByTheirFramesOneAfterAnother) {
         {Outcome::UnknownHeader, QString()},
         {Outcome::Stored, QStringLiteral("padded.dat")},
         {Outcome::Stored, QStringLiteral("old.dat")},
-        {Outcome::Stored, QStringLiteral("utf8-가.dat")},
     };
     ASSERT_EQ(m_replies.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -106,7 +105,6 @@ TEST_F(TransferEngineTest, StoresRepliesByTheirFramesOneAfterAnother) {
     EXPECT_EQ(contentOf(QStringLiteral("negative.dat")), QByteArray());
     EXPECT_EQ(contentOf(QStringLiteral("padded.dat")), QByteArray("p"));
     EXPECT_EQ(contentOf(QStringLiteral("old.dat")), QByteArray("new"));
-    EXPECT_EQ(contentOf(QStringLiteral("utf8-가.dat")), QByteArray("k"));
     EXPECT_TRUE(m_notices.isEmpty()) << m_notices.join(u'\n').toStdString();
     EXPECT_EQ(folderEntries().filter(QStringLiteral(".part")), QStringList());
 }
@@ -122,29 +120,41 @@ TEST_F(TransferEngineTest, AReplyTrickledByteByByteIsStoredWhole) {
     EXPECT_EQ(contentOf(QStringLiteral("slow.dat")), QByteArray(5000, 's'));
 }
 
-TEST_F(TransferEngineTest, NamesThatLeaveTheDataFolderAreRefusedAndReadAway) {
-    const QByteArray names[] = {"../escape.dat",
-                                "sub/x.dat",
-                                "..\\x.dat",
-                                "C:x.dat",
-                                "..",
-                                ".",
-                                QByteArray(10, ' '),
-                                QByteArray("a\x01"
-                                           "b.dat")};
+TEST_F(TransferEngineTest, OnlyDataFileNamesAreStoredTheRestIsRefusedAndReadAway) {
+    const QByteArray refused[] = {// Paths and what is no name.
+                                  "../escape.dat", "sub/x.dat", "..\\x.dat", "C:x.dat", "..", ".",
+                                  QByteArray(10, ' '),
+                                  QByteArray("a\x01"
+                                             "b.dat"),
+                                  // Outside the alphabet of data file names.
+                                  "utf8-가.dat", "a b.dat", "x*.dat", "x?.dat", "<x>.dat", "x|y.dat",
+                                  "x\"y.dat", ".hidden", "-x.dat", "x.dat\xc2\xa0", QByteArray(65, 'a'),
+                                  // Names Windows takes for devices, and names ending in a dot.
+                                  "CON", "con.dat", "Prn.txt", "aux", "NUL.tar.gz", "COM1", "com9.part",
+                                  "LPT1.dat", "lpt9", "x.", "x.dat.", "NUL."};
+    const QByteArray accepted[] = {"B20250701_0900.dat", "_x",          "a-b.c_d",   QByteArray(64, 'a'),
+                                   "COM10.dat",          "CONSOLE.dat", "nul_x.dat", "LPTX"};
     QByteArray stream;
-    for (const QByteArray& n : names)
+    for (const QByteArray& n : refused)
         stream += fileFrame(nameBytes(n), "evil");
-    stream += fileFrame(nameBytes("good.dat"), "fine");
+    for (const QByteArray& n : accepted)
+        stream += fileFrame(nameBytes(n), "fine");
     m_server.send(stream);
-    ASSERT_TRUE(waitForReplies(std::size(names) + 1));
-    for (size_t i = 0; i < std::size(names); ++i)
-        EXPECT_EQ(m_replies[i].outcome, Outcome::Refused) << names[i].toStdString();
-    EXPECT_EQ(m_replies.back().outcome, Outcome::Stored);
-    EXPECT_EQ(contentOf(QStringLiteral("good.dat")), QByteArray("fine"));
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("good.dat")});
+    ASSERT_TRUE(waitForReplies(std::size(refused) + std::size(accepted)));
+    for (size_t i = 0; i < std::size(refused); ++i)
+        EXPECT_EQ(m_replies[i].outcome, Outcome::Refused) << refused[i].toStdString();
+    QStringList stored;
+    for (size_t i = 0; i < std::size(accepted); ++i) {
+        EXPECT_EQ(m_replies[std::size(refused) + i].outcome, Outcome::Stored) << accepted[i].toStdString();
+        EXPECT_EQ(contentOf(QString::fromUtf8(accepted[i])), QByteArray("fine")) << accepted[i].toStdString();
+        stored << QString::fromUtf8(accepted[i]);
+    }
+    stored.sort();
+    QStringList entries = folderEntries();
+    entries.sort();
+    EXPECT_EQ(entries, stored);
     EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("escape.dat"))));
-    ASSERT_EQ(m_notices.size(), qsizetype(std::size(names)));
+    ASSERT_EQ(m_notices.size(), qsizetype(std::size(refused)));
     for (const QString& n : std::as_const(m_notices))
         EXPECT_TRUE(n.startsWith(QStringLiteral("Error receiving file: "))) << n.toStdString();
 }
