@@ -91,6 +91,9 @@ bool TransferEngine::isConnected() const {
 }
 
 bool TransferEngine::request(const QString& name) {
+    // One is on its way already: a second would only be answered twice.
+    if (m_askedNames.contains(name) || m_waiting.contains(name))
+        return true;
     if (m_socket.state() == QAbstractSocket::ConnectedState) {
         // A server that has stopped reading is not handed a queue without end.
         if (m_socket.bytesToWrite() + frames::kRequestSize > kMostQueuedBytes) {

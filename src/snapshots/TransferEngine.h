@@ -50,9 +50,10 @@ public:
     bool isConnected() const;
 
     // Sends one request frame; while the first connection is being opened,
-    // once it is. False when it cannot go out (no connection, or a server that
-    // has stopped reading what was sent): the failure is reported through
-    // notice() once until the connection is back, never thrown.
+    // once it is; not at all while a request for the same name waits for its
+    // answer. False when it cannot go out (no connection, or a server that has
+    // stopped reading what was sent): the failure is reported through notice()
+    // once until the connection is back, never thrown.
     bool request(const QString& name);
 
     // How long a reply's bytes may stall before the reply is given up (10 s).

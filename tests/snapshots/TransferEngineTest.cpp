@@ -324,7 +324,10 @@ TEST(TransferEngineStart, RequestsMadeWhileTheFirstConnectionOpensAreSentOnceItI
     ASSERT_FALSE(engine.isConnected());
     EXPECT_TRUE(engine.request(QStringLiteral("B20250701_0900.dat")));
     EXPECT_TRUE(engine.request(QStringLiteral("S20250701_0900.dat")));
+    // Already on its way: not asked for twice.
+    EXPECT_TRUE(engine.request(QStringLiteral("B20250701_0900.dat")));
     ASSERT_TRUE(waitUntil([&] { return server.received().size() == 2 * frames::kRequestSize; }));
+    EXPECT_TRUE(engine.request(QStringLiteral("S20250701_0900.dat")));
     EXPECT_EQ(frames::nameFromField(QByteArrayView(server.received()).sliced(6, 256)),
               QStringLiteral("B20250701_0900.dat"));
     EXPECT_EQ(frames::nameFromField(QByteArrayView(server.received()).sliced(262 + 6, 256)),
@@ -340,6 +343,12 @@ TEST(TransferEngineStart, RequestsMadeWhileTheFirstConnectionOpensAreSentOnceItI
     EXPECT_EQ(replies[1].requested, QString());
     EXPECT_EQ(replies[2].outcome, Outcome::Stored);
     EXPECT_EQ(replies[2].requested, QStringLiteral("S20250701_0900.dat"));
+    EXPECT_EQ(server.received().size(), 2 * frames::kRequestSize);
+
+    // Answered, it may be asked for again.
+    EXPECT_TRUE(engine.request(QStringLiteral("B20250701_0900.dat")));
+    ASSERT_TRUE(waitUntil([&] { return server.received().size() == 3 * frames::kRequestSize; }));
+    EXPECT_EQ(engine.requestsSent(), 3);
 }
 
 TEST(TransferEngineStart, TheRetryDelayDoublesUpToItsCapAndStartsAgainAfterAConnection) {
