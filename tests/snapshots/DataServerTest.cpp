@@ -138,6 +138,19 @@ TEST(DataServer, ServesAFolderToManyClientsAtOnce) {
     }
 }
 
+TEST(DataServer, PublishesEachMinuteItsLagLate) {
+    // Its clock stands 5 s behind 10:06:03.
+    DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
+                              QStringLiteral("--now"), QStringLiteral("2025-07-01T10:06:03"),
+                              QStringLiteral("--lag"), QStringLiteral("5")});
+    QTemporaryDir dir;
+    Fetch fetch(server.port(), dir.path());
+    fetch.request({QStringLiteral("B20250701_1005.dat"), QStringLiteral("B20250701_1006.dat")});
+    ASSERT_TRUE(waitUntil([&] { return fetch.replies.size() == 2; }));
+    EXPECT_EQ(fetch.replies[0].outcome, Outcome::Stored);
+    EXPECT_EQ(fetch.replies[1].outcome, Outcome::ServerError);
+}
+
 TEST(DataServer, MisbehavesOnRequest) {
     struct Case {
         const char* fault;
