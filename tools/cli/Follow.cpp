@@ -152,10 +152,9 @@ int follow(QStringList args, bool json) {
         QCoreApplication::exit(missing.isEmpty() ? 0 : 1);
     };
     const auto endIfDone = [&] {
-        // At --until, once the day is complete, or once what is missing will not
-        // come: the server has given no answer that helps and nothing more will
-        // be asked, or the grace is over. While the server is away it is waited
-        // for the grace, unless the day is complete anyway.
+        // At --until, once the day is complete; otherwise once nothing missing
+        // will be asked for again, or the grace is over. While the server is
+        // away it is waited for the grace, unless the day is complete anyway.
         const QDateTime now = clock->now();
         if (ended || now < *end || !scheduler.backlogHasRun())
             return;
