@@ -1,10 +1,12 @@
 // Reply frames: bytes from the data server, delivered whole or in pieces over a
 // real loopback connection. Nothing is created outside the data folder, no
-// ".part" is left, exactly the complete replies with acceptable names are
-// stored, and each stored file holds the announced bytes.
+// ".part" is left, exactly the complete replies with acceptable names before
+// any length no file can have are stored, and each stored file holds the
+// announced bytes.
 
 #include "FuzzSupport.h"
 #include "snapshots/Frames.h"
+#include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferEngine.h"
 
 #include <QDeadlineTimer>
@@ -18,8 +20,6 @@
 using namespace vantorel;
 
 namespace {
-
-constexpr qsizetype kLongestStorableName = 255 - 5;
 
 struct Expected {
     QString name;
@@ -40,13 +40,15 @@ QList<Expected> completeReplies(const QByteArray& stream) {
                 break;
             const QString name = frames::nameFromField(QByteArrayView(stream).sliced(at, frames::kNameSize));
             at += frames::kNameSize;
-            const qint64 length = std::max<qint64>(
-                0, frames::decodeLength(QByteArrayView(stream).sliced(at, frames::kLengthSize)));
+            const qint64 length =
+                frames::decodeLength(QByteArrayView(stream).sliced(at, frames::kLengthSize));
             at += frames::kLengthSize;
+            // A length no file can have ends the connection.
+            if (length < 0 || length > kLongestSnapshotFile)
+                break;
             if (stream.size() - at < length)
                 break;
-            // A name the folder cannot hold with its ".part" suffix fails to store.
-            if (frames::refusalReason(name).isEmpty() && name.toUtf8().size() <= kLongestStorableName)
+            if (frames::refusalReason(name).isEmpty())
                 stored.append({name, stream.mid(at, length)});
             at += length;
         }

@@ -215,11 +215,16 @@ void DayIndex::read(const QString& fileName, quint64 generation) {
     } else {
         record.size = info.size();
         record.modified = info.lastModified();
-        try {
-            text = decodeSnapshotText(readSnapshotPayload(path));
-            record.state = State::Loaded;
-        } catch (const Error&) {
+        // Far longer than any snapshot: not worth the memory its reading would take.
+        if (info.size() > kLongestSnapshotFile) {
             record.state = State::Failed;
+        } else {
+            try {
+                text = decodeSnapshotText(readSnapshotPayload(path));
+                record.state = State::Loaded;
+            } catch (const Error&) {
+                record.state = State::Failed;
+            }
         }
     }
     const std::vector<LineFields> lines = stockLines(text);

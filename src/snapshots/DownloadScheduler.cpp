@@ -6,7 +6,31 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace vantorel {
+
+namespace {
+
+constexpr int kFirstWaitMs = 100;
+constexpr int kLongestWaitWhileCurrentMs = 1000;
+constexpr int kLongestWaitAfterMs = 60000;
+constexpr qint64 kAskingAfterMinuteSecs = 10 * 60;
+
+QDateTime minuteOf(const QDateTime& time) {
+    return QDateTime(time.date(), QTime(time.time().hour(), time.time().minute()));
+}
+
+QDateTime minuteOfStem(const QString& stem) {
+    return QDateTime::fromString(stem, QStringLiteral("yyyyMMdd_HHmm"));
+}
+
+bool isTradingMinute(const QDateTime& minute) {
+    const int number = timeOfDayNumber(minute);
+    return number >= 900 && number <= kLastSlotOfDay;
+}
+
+} // namespace
 
 DownloadScheduler::DownloadScheduler(const Clock& clock, QString dataFolder, Request request, QObject* parent)
     : QObject(parent)
@@ -26,48 +50,132 @@ bool DownloadScheduler::present(const QString& fileName) const {
     return QFileInfo::exists(QDir(m_folder).filePath(fileName));
 }
 
-void DownloadScheduler::requestMissing(const QString& stem) {
-    if (!present(buyFileName(stem)))
-        m_request(buyFileName(stem));
-    if (!present(sellFileName(stem)))
-        m_request(sellFileName(stem));
+QDateTime DownloadScheduler::lastRequest(const QDateTime& minute) {
+    // A minute before the opening is asked for only while it lasts.
+    const QDateTime end = minute.addSecs(60);
+    return isTradingMinute(minute) ? end.addSecs(kAskingAfterMinuteSecs) : end;
+}
+
+bool DownloadScheduler::isWaiting(const QString& fileName) const {
+    const auto it = m_asked.constFind(fileName);
+    return it != m_asked.cend() && it->waiting;
+}
+
+bool DownloadScheduler::mayStillArrive(const QString& fileName) const {
+    const auto it = m_asked.constFind(fileName);
+    return it != m_asked.cend() && (it->waiting || m_clock.now() < lastRequest(it->minute));
+}
+
+void DownloadScheduler::ask(const QString& fileName, const QDateTime& minute, const QDateTime& now) {
+    Asked& asked = m_asked[fileName];
+    if (!asked.minute.isValid()) {
+        asked.minute = minute;
+        asked.waitMs = kFirstWaitMs;
+    }
+    asked.waiting = m_request(fileName);
+    // Not sent: asked for again as if the server had not had it.
+    if (!asked.waiting)
+        asked.nextRequest = now.addMSecs(asked.waitMs);
+}
+
+void DownloadScheduler::askForMinute(const QDateTime& minute, const QDateTime& now) {
+    const QString stem = slotStem(minute);
+    for (const QString& name : {buyFileName(stem), sellFileName(stem)}) {
+        if (isWaiting(name))
+            continue;
+        if (present(name))
+            m_asked.remove(name);
+        else
+            ask(name, minute, now);
+    }
 }
 
 void DownloadScheduler::backlogPass() {
     if (m_backlogHasRun)
         return;
-    m_doneStems << backlogStems(m_clock.now());
-    for (const QString& stem : std::as_const(m_doneStems))
-        requestMissing(stem);
     m_backlogHasRun = true;
+    const QDateTime now = m_clock.now();
+    const QStringList stems = backlogStems(now);
+    for (const QString& stem : stems)
+        askForMinute(minuteOfStem(stem), now);
+    // Before the opening the clock pass begins with the current minute.
+    m_askedThrough = stems.isEmpty() ? minuteOf(now).addSecs(-60) : minuteOfStem(stems.last());
 }
 
 void DownloadScheduler::clockPass() {
     if (!m_backlogHasRun)
         return;
     const QDateTime now = m_clock.now();
-    const QString stem = slotStem(now);
-    if (m_doneStems.contains(stem) || timeOfDayNumber(now) > kLastSlotOfDay)
+
+    // Each minute begun since the last pass, once; a minute before the opening
+    // only while it is the current one.
+    if (timeOfDayNumber(now) <= kLastSlotOfDay) {
+        const QDateTime current = minuteOf(now);
+        QDateTime minute = m_askedThrough.isValid() && m_askedThrough.date() == current.date()
+                               ? m_askedThrough.addSecs(60)
+                               : current;
+        for (; minute <= current; minute = minute.addSecs(60)) {
+            if (m_connected && (minute == current || isTradingMinute(minute)))
+                askForMinute(minute, now);
+        }
+        m_askedThrough = current;
+    }
+
+    // The missing files whose wait is over, while their minute still counts.
+    QStringList due;
+    for (auto it = m_asked.begin(); it != m_asked.end();) {
+        if (!it->waiting && now >= lastRequest(it->minute)) {
+            it = m_asked.erase(it);
+            continue;
+        }
+        if (!it->waiting && it->nextRequest <= now)
+            due << it.key();
+        ++it;
+    }
+    if (!m_connected)
         return;
-    requestMissing(stem);
-    if (present(buyFileName(stem)) && present(sellFileName(stem)))
-        m_doneStems << stem;
+    for (const QString& name : std::as_const(due)) {
+        if (present(name))
+            m_asked.remove(name);
+        else
+            ask(name, m_asked.value(name).minute, now);
+    }
+}
+
+void DownloadScheduler::replyHandled(const TransferReply& reply) {
+    if (reply.outcome == TransferReply::Outcome::UnknownHeader)
+        return;
+    const auto it = m_asked.find(reply.requested);
+    if (it == m_asked.end())
+        return;
+    if (reply.outcome == TransferReply::Outcome::Stored && reply.name == reply.requested) {
+        m_asked.erase(it);
+        return;
+    }
+    const QDateTime now = m_clock.now();
+    const int longest = now < it->minute.addSecs(60) ? kLongestWaitWhileCurrentMs : kLongestWaitAfterMs;
+    it->waiting = false;
+    it->nextRequest = now.addMSecs(it->waitMs);
+    it->waitMs = std::min(it->waitMs * 2, longest);
 }
 
 void DownloadScheduler::connectionLost() {
-    m_lostSinceBacklog = true;
+    m_connected = false;
+    // What was on its way will not be answered.
+    for (Asked& asked : m_asked)
+        asked.waiting = false;
 }
 
 void DownloadScheduler::connectionOpened() {
+    m_connected = true;
     // Before the first pass there is nothing to catch up on: it runs by itself.
-    if (!m_lostSinceBacklog || !m_backlogHasRun)
+    if (!m_backlogHasRun)
         return;
-    m_lostSinceBacklog = false;
-    // What was asked for while the connection was down never went out, and
-    // what was on its way when it broke never came. The minutes stay as they
-    // are for the clock pass, which goes on asking for the current one.
-    for (const QString& stem : backlogStems(m_clock.now()))
-        requestMissing(stem);
+    // Whatever went missing while the connection was down, and whatever was
+    // given up before: every missing file of the day, once more.
+    const QDateTime now = m_clock.now();
+    for (const QString& stem : backlogStems(now))
+        askForMinute(minuteOfStem(stem), now);
 }
 
 } // namespace vantorel

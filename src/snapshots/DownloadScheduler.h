@@ -1,7 +1,10 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "snapshots/TransferEngine.h"
 
+#include <QDateTime>
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -10,15 +13,25 @@
 
 namespace vantorel {
 
-// Keeps the data folder supplied with the day's snapshot files: one backlog
-// pass shortly after start, then the current minute's two files until both are
-// in. Whenever the connection to the data server comes back after a loss, the
-// backlog pass runs again, so minutes missed meanwhile are fetched too.
-// It learns that a file arrived only by finding it in the folder.
+// Keeps the data folder supplied with the day's snapshot files, two a minute
+// from 09:00 to 15:20. One backlog pass shortly after start asks for every
+// missing file of the day so far; from then on the clock pass asks for each
+// minute's files as it begins (before 09:00 too, while that minute lasts), and
+// asks again for a file the server did not send:
+// - while its minute is current, 100 ms after the answer, the wait doubling up to 1 s;
+// - after its minute, the wait doubling up to 60 s, until ten minutes after the
+//   minute ended: a late server is seconds or minutes late, and one that skipped
+//   a minute or a holiday will not send it.
+// Whenever the connection comes back after a loss, every missing file of the
+// day is asked for once more. A file in the data folder is never asked for
+// again, and no file is asked for while a request for it waits for its answer:
+// the answer or the loss of the connection ends the wait. Times are the
+// clock's, so that tests set them.
 class DownloadScheduler : public QObject {
     Q_OBJECT
 public:
-    using Request = std::function<void(const QString& fileName)>;
+    // Asks the data server for the file; false when the request could not go out.
+    using Request = std::function<bool(const QString& fileName)>;
 
     DownloadScheduler(const Clock& clock, QString dataFolder, Request request, QObject* parent = nullptr);
 
@@ -26,35 +39,53 @@ public:
     // passes, so that it can run them as its handlers.
     void start();
 
-    // Asks for every missing file of the day up to now; the first time, also
-    // notes every minute up to now as needing no more asking by the clock pass.
+    // The first time only: asks for every missing file of the day up to now.
     void backlogPass();
-    // Asks for the current minute's missing files, until both are in.
+    // Asks for the files of each minute begun since the last pass, and again
+    // for the missing files whose wait is over.
     void clockPass();
 
-    // The transfer engine's connection events.
+    // The transfer engine's answers and connection events.
+    void replyHandled(const vantorel::TransferReply& reply);
     void connectionLost();
     void connectionOpened();
 
     QTimer& backlogTimer() { return m_backlogTimer; }
     QTimer& clockTimer() { return m_clockTimer; }
 
-    // Slot stems the clock pass asks for no more.
-    const QStringList& doneStems() const { return m_doneStems; }
     bool backlogHasRun() const { return m_backlogHasRun; }
+    // Whether a request for the file waits for its answer.
+    bool isWaiting(const QString& fileName) const;
+    // Whether the file may still come without a reconnection: a request for it
+    // waits, or the clock pass will ask for it again.
+    bool mayStillArrive(const QString& fileName) const;
 
 private:
+    // A file asked for and not known to be in.
+    struct Asked {
+        QDateTime minute;
+        bool waiting = false;
+        int waitMs = 0; // before the next request, once the answer is in
+        QDateTime nextRequest;
+    };
+
     bool present(const QString& fileName) const;
-    void requestMissing(const QString& stem);
+    // Asks for the minute's files that are not in and not waited for.
+    void askForMinute(const QDateTime& minute, const QDateTime& now);
+    void ask(const QString& fileName, const QDateTime& minute, const QDateTime& now);
+    // When the clock pass stops asking for a file of the minute.
+    static QDateTime lastRequest(const QDateTime& minute);
 
     const Clock& m_clock;
     QString m_folder;
     Request m_request;
     QTimer m_backlogTimer;
     QTimer m_clockTimer;
-    QStringList m_doneStems;
     bool m_backlogHasRun = false;
-    bool m_lostSinceBacklog = false;
+    bool m_connected = true;
+    // Every minute up to this one has been asked for once.
+    QDateTime m_askedThrough;
+    QMap<QString, Asked> m_asked;
 };
 
 } // namespace vantorel

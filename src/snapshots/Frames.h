@@ -26,8 +26,15 @@ QByteArray nameField(const QString& name);
 // character of code 32 or below removed.
 QString nameFromField(QByteArrayView field);
 
-// Why a received name may not be stored in the data folder (empty, a path, a
-// control character, "." or ".."), or the empty text when it may.
+// The longest name a reply may store.
+inline constexpr qsizetype kLongestName = 64;
+
+// Why a received name may not be stored in the data folder, or the empty text
+// when it may. A data file's name is a letter, digit or "_", then at most 63
+// more of those, "." and "-"; never one Windows takes for a device (CON, PRN,
+// AUX, NUL, COM1 to COM9, LPT1 to LPT9, with any extension, in any case), and
+// never ending in a dot. Paths, control characters, "." and ".." get reasons
+// of their own.
 QString refusalReason(const QString& name);
 
 QByteArray encodeLength(qint64 length);

@@ -9,9 +9,10 @@ SchedulerWindow::SchedulerWindow(AppContext& context, TransferWindow& transfer, 
     : QWidget(parent)
     , m_transfer(transfer)
     , m_scheduler(context.clock, context.folder.dataFolder(),
-                  [this](const QString& fileName) { m_transfer.requestFile(fileName); }) {
+                  [this](const QString& fileName) { return m_transfer.requestFile(fileName); }) {
     setWindowTitle(QStringLiteral("파일다운및 관리화면"));
     TransferEngine& engine = m_transfer.engine();
+    connect(&engine, &TransferEngine::replyHandled, &m_scheduler, &DownloadScheduler::replyHandled);
     connect(&engine, &TransferEngine::connectionLost, &m_scheduler, &DownloadScheduler::connectionLost);
     connect(&engine, &TransferEngine::connected, &m_scheduler, &DownloadScheduler::connectionOpened);
     Messages& messages = context.messages;

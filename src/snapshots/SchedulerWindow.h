@@ -10,8 +10,9 @@ namespace vantorel {
 class TransferWindow;
 
 // The hidden window that keeps the data folder supplied with the day's files:
-// one backlog pass at start, then the current minute's two files until both are
-// in, and the backlog again whenever the data server's connection comes back.
+// one backlog pass at start, then each minute's two files as it begins, a
+// missing file again while it may still come, and every missing file of the day
+// again whenever the data server's connection comes back.
 class SchedulerWindow : public QWidget {
     Q_OBJECT
 public:

@@ -7,6 +7,9 @@
 
 namespace vantorel {
 
+// No snapshot file is longer: 2,500 stocks make about 120 KB.
+inline constexpr qint64 kLongestSnapshotFile = 64 * 1024 * 1024;
+
 // A slot is one calendar minute, written "YYYYMMDD_HHMM"; seconds are cut off.
 QString slotStem(const QDateTime& time);
 // "B" + stem + ".dat" and "S" + stem + ".dat".

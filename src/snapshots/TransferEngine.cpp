@@ -1,6 +1,7 @@
 #include "snapshots/TransferEngine.h"
 
 #include "snapshots/Frames.h"
+#include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
 
@@ -14,8 +15,9 @@ namespace vantorel {
 namespace {
 
 constexpr qint64 kChunk = 4096;
-constexpr int kLongestRetryDelay = 30000;
 constexpr qint64 kReadBuffer = 64 * 1024;
+// Requests waiting to go out: far more than a whole day's backlog of 762.
+constexpr qint64 kMostQueuedBytes = 4096 * frames::kRequestSize;
 
 QString partName(const QString& path) {
     return path + QLatin1String(".part");
@@ -32,12 +34,15 @@ TransferEngine::TransferEngine(QString host, quint16 port, QString dataFolder, Q
     m_socket.setReadBufferSize(kReadBuffer);
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(10000);
+    m_silenceTimer.setSingleShot(true);
+    m_silenceTimer.setInterval(10000);
     m_reconnectTimer.setSingleShot(true);
     connect(&m_socket, &QTcpSocket::connected, this, &TransferEngine::onConnected);
     connect(&m_socket, &QTcpSocket::readyRead, this, &TransferEngine::onReadyRead);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &TransferEngine::onSocketError);
     connect(&m_socket, &QTcpSocket::disconnected, this, &TransferEngine::onDisconnected);
     connect(&m_stallTimer, &QTimer::timeout, this, &TransferEngine::onStall);
+    connect(&m_silenceTimer, &QTimer::timeout, this, &TransferEngine::onSilence);
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (m_running && m_socket.state() == QAbstractSocket::UnconnectedState)
             m_socket.connectToHost(m_host, m_port);
@@ -59,8 +64,11 @@ void TransferEngine::stop() {
     m_running = false;
     m_opening = false;
     m_waiting.clear();
+    m_asked.clear();
+    m_askedNames.clear();
     m_reconnectTimer.stop();
     m_stallTimer.stop();
+    m_silenceTimer.stop();
     dropConnection();
     dropReply();
 }
@@ -83,12 +91,26 @@ bool TransferEngine::isConnected() const {
 }
 
 bool TransferEngine::request(const QString& name) {
+    // One is on its way already: a second would only be answered twice.
+    if (m_askedNames.contains(name) || m_waiting.contains(name))
+        return true;
     if (m_socket.state() == QAbstractSocket::ConnectedState) {
+        // A server that has stopped reading is not handed a queue without end.
+        if (m_socket.bytesToWrite() + frames::kRequestSize > kMostQueuedBytes) {
+            sendFailed(QStringLiteral("the data server is not reading the requests."));
+            return false;
+        }
         if (m_socket.write(frames::kRequestTag.data(), frames::kHeaderSize) != frames::kHeaderSize ||
             m_socket.write(frames::nameField(name)) != frames::kNameSize) {
             sendFailed(m_socket.errorString());
             return false;
         }
+        ++m_requestsSent;
+        m_asked << name;
+        m_askedNames.insert(name);
+        // From now on the server owes an answer: it may not stay silent.
+        if (!m_silenceTimer.isActive())
+            m_silenceTimer.start();
         return true;
     }
     // Asked for while the first connection is being opened: sent once it is.
@@ -103,9 +125,23 @@ bool TransferEngine::request(const QString& name) {
     return false;
 }
 
+QString TransferEngine::takeRequested(const QString& name) {
+    if (m_asked.isEmpty())
+        return {};
+    // Answers come in the order of the requests; a file under another name
+    // than the one asked for still answers the oldest request.
+    const qsizetype at = m_askedNames.contains(name) ? m_asked.indexOf(name) : 0;
+    m_askedNames.remove(m_asked.at(at));
+    return m_asked.takeAt(at);
+}
+
 void TransferEngine::reportLoss(const QString& reason) {
     m_opening = false;
     m_waiting.clear();
+    m_asked.clear();
+    m_askedNames.clear();
+    m_stallTimer.stop();
+    m_silenceTimer.stop();
     if (m_lossSignalled)
         return;
     m_lossSignalled = true;
@@ -149,8 +185,9 @@ void TransferEngine::onSocketError(QAbstractSocket::SocketError) {
 void TransferEngine::onDisconnected() {
     if (m_droppedByUs || !m_running)
         return;
-    m_stallTimer.stop();
-    const bool wasMidReply = midReply();
+    // A reply whose header was read fails; the request it answers is lost with the rest.
+    const bool replyUnderWay = m_state != State::Header;
+    const QString requested = replyUnderWay ? takeRequested(m_name) : QString();
     dropReply();
     if (!m_lossReported) {
         m_lossReported = true;
@@ -161,8 +198,8 @@ void TransferEngine::onDisconnected() {
         emit notice(QStringLiteral("Connection to the data server lost: ") + why);
     }
     reportLoss(m_socket.errorString());
-    if (wasMidReply)
-        emit replyHandled({TransferReply::Outcome::Failed, m_name, m_received});
+    if (replyUnderWay)
+        emit replyHandled({TransferReply::Outcome::Failed, m_name, m_received, requested});
     scheduleReconnect();
 }
 
@@ -171,19 +208,46 @@ void TransferEngine::scheduleReconnect() {
         return;
     m_reconnectTimer.start(m_retryDelay);
     emit retryScheduled(m_retryDelay);
-    m_retryDelay = std::min(m_retryDelay * 2, kLongestRetryDelay);
+    m_retryDelay = std::min(m_retryDelay * 2, m_longestRetryDelay);
 }
 
 void TransferEngine::onStall() {
     if (!midReply())
         return;
-    emit notice(QStringLiteral("Error receiving file: Read timed out."));
+    giveUp(QStringLiteral("Error receiving file: Read timed out."), QStringLiteral("Read timed out."));
+}
+
+void TransferEngine::onSilence() {
+    if (midReply()) {
+        onStall();
+        return;
+    }
+    if (m_asked.isEmpty())
+        return;
+    const QString reason = QStringLiteral("The data server sent nothing for %1 s while requests waited.")
+                               .arg(m_silenceTimer.interval() / 1000.0);
+    if (!m_lossReported) {
+        m_lossReported = true;
+        emit notice(QStringLiteral("Connection to the data server lost: ") + reason);
+    }
+    giveUp({}, reason);
+}
+
+void TransferEngine::giveUp(const QString& text, const QString& reason) {
+    const bool replyUnderWay = m_state != State::Header;
+    const QString name = m_name;
+    const qint64 received = m_received;
+    const QString requested = replyUnderWay ? takeRequested(name) : QString();
+    if (!text.isEmpty())
+        emit notice(text);
     dropReply();
-    // Where the stalled reply would have ended is unknown: start afresh on a new
-    // connection rather than read the rest as new replies.
+    // Where the reply would have ended is unknown (or too far off to read it
+    // away): start afresh on a new connection rather than read the rest as new
+    // replies.
     dropConnection();
-    reportLoss(QStringLiteral("Read timed out."));
-    emit replyHandled({TransferReply::Outcome::Failed, m_name, m_received});
+    reportLoss(reason);
+    if (replyUnderWay)
+        emit replyHandled({TransferReply::Outcome::Failed, name, received, requested});
     scheduleReconnect();
 }
 
@@ -194,6 +258,7 @@ bool TransferEngine::readField(qsizetype size) {
 }
 
 void TransferEngine::onReadyRead() {
+    // Giving the connection up empties what was read of it.
     while (m_socket.bytesAvailable() > 0) {
         switch (m_state) {
         case State::Header:
@@ -204,7 +269,7 @@ void TransferEngine::onReadyRead() {
             if (readField(frames::kNameSize)) {
                 m_field.clear();
                 m_state = State::Header;
-                emit replyHandled({TransferReply::Outcome::ServerError, {}, 0});
+                emit replyHandled({TransferReply::Outcome::ServerError, {}, 0, takeRequested({})});
             }
             break;
         case State::NameField:
@@ -221,10 +286,17 @@ void TransferEngine::onReadyRead() {
             break;
         }
     }
+    if (!isConnected())
+        return;
     if (midReply())
         m_stallTimer.start();
     else
         m_stallTimer.stop();
+    // Bytes keep coming: a slow link is no silent server.
+    if (midReply() || !m_asked.isEmpty())
+        m_silenceTimer.start();
+    else
+        m_silenceTimer.stop();
 }
 
 void TransferEngine::handleHeader() {
@@ -236,7 +308,7 @@ void TransferEngine::handleHeader() {
     } else if (header == frames::kErrorTag) {
         m_state = State::ErrorField;
     } else {
-        emit replyHandled({TransferReply::Outcome::UnknownHeader, {}, 0});
+        emit replyHandled({TransferReply::Outcome::UnknownHeader, {}, 0, {}});
     }
 }
 
@@ -258,7 +330,18 @@ void TransferEngine::handleName() {
 }
 
 void TransferEngine::handleLength() {
-    m_remaining = std::max<qint64>(0, frames::decodeLength(std::exchange(m_field, {})));
+    const qint64 length = frames::decodeLength(std::exchange(m_field, {}));
+    if (length < 0 || length > kLongestSnapshotFile) {
+        // Nothing is written and nothing read away: a negative length says
+        // nothing of where the reply ends, and a huge one would tie the
+        // connection up for nothing.
+        giveUp(QStringLiteral("Error receiving file: \"%1\" came with a length of %2 bytes.")
+                   .arg(m_name)
+                   .arg(length),
+               QStringLiteral("A reply came with a length of %1 bytes.").arg(length));
+        return;
+    }
+    m_remaining = length;
     if (m_store) {
         const QString path = QDir(m_folder).filePath(m_name);
         m_file = std::make_unique<QFile>(partName(path));
@@ -308,7 +391,7 @@ void TransferEngine::finishReply(TransferReply::Outcome outcome) {
         }
     }
     m_state = State::Header;
-    emit replyHandled({outcome, m_name, m_received});
+    emit replyHandled({outcome, m_name, m_received, takeRequested(m_name)});
 }
 
 void TransferEngine::abandonFile() {

@@ -31,18 +31,18 @@ TransferWindow::~TransferWindow() {
     m_engine.stop();
 }
 
-void TransferWindow::requestFile(const QString& name) {
+bool TransferWindow::requestFile(const QString& name) {
     m_ui->fileNameField->setText(name);
-    requestTypedFile();
+    return sendTypedRequest();
 }
 
-void TransferWindow::requestTypedFile() {
+bool TransferWindow::sendTypedRequest() {
     const QString name = m_ui->fileNameField->text();
     if (name.isEmpty()) {
         m_ctx.messages.show(QStringLiteral("Please enter a file name."));
-        return;
+        return false;
     }
-    m_engine.request(name);
+    return m_engine.request(name);
 }
 
 } // namespace vantorel

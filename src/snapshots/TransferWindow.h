@@ -21,14 +21,16 @@ public:
     explicit TransferWindow(AppContext& context, QWidget* parent = nullptr);
     ~TransferWindow() override;
 
-    // Asks for the file as the window's own field and button do.
-    void requestFile(const QString& name);
+    // Asks for the file as the window's own field and button do; false when
+    // the request could not go out.
+    bool requestFile(const QString& name);
 
     TransferEngine& engine() { return m_engine; }
 
 private:
     // The request button: the name in the field, or a message when it is empty.
-    void requestTypedFile();
+    void requestTypedFile() { sendTypedRequest(); }
+    bool sendTypedRequest();
 
     std::unique_ptr<Ui::TransferWindow> m_ui;
     AppContext& m_ctx;

@@ -2,6 +2,7 @@
 #include "Envelope.h"
 #include "live/DayIndex.h"
 #include "snapshots/DownloadPlan.h"
+#include "snapshots/SnapshotFiles.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/Snapshots.h"
@@ -168,6 +169,17 @@ TEST_F(StockDayTest, OneRowPerMinuteWithBothFilesAndAWaitingRowAfterTheLast) {
     EXPECT_EQ(m_grid.row(0), (QStringList{QStringLiteral("시간"), QStringLiteral("매수"),
                                           QStringLiteral("매도"), QStringLiteral("총매수")}));
     EXPECT_EQ(rows(), (QList<QStringList>{{QString(), QString(), QString(), QString()}}));
+}
+
+TEST_F(StockDayTest, AFileLongerThanAnySnapshotIsFailedWithoutBeingRead) {
+    QFile huge(QDir(m_dir.path()).filePath(QStringLiteral("B20250701_0900.dat")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(kLongestSnapshotFile + 1)); // sparse: no disk, but far too long
+    huge.close();
+    bool read = false;
+    m_index.whenRead({huge.fileName().section(QLatin1Char('/'), -1)}, &m_index, [&] { read = true; });
+    ASSERT_TRUE(waitUntil([&] { return read; }));
+    EXPECT_EQ(m_index.state(QStringLiteral("B20250701_0900.dat")), DayIndex::State::Failed);
 }
 
 TEST_F(StockDayTest, ARewrittenFileIsReadAgain) {

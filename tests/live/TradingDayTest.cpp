@@ -1,3 +1,4 @@
+#include "DataServer.h"
 #include "DataServerProcess.h"
 #include "Envelope.h"
 #include "SyntheticDay.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +101,23 @@ protected:
         engine.setStallTimeout(300);
         engine.setFirstRetryDelay(100);
         ASSERT_TRUE(test::waitUntil([&] { return engine.isConnected(); }));
+        QObject::connect(&engine, &TransferEngine::replyHandled, [this](const TransferReply& reply) {
+            if (reply.outcome == TransferReply::Outcome::Stored)
+                m_storedAt[reply.name] << m_clock.now();
+        });
+    }
+
+    // A data server on the day's clock that stands 5 s behind it: each minute
+    // is published 5 s after it began.
+    void startLateServer() {
+        m_server.reset();
+        dataserver::ServerOptions options;
+        options.synthetic = true;
+        options.stocks = kStocks;
+        options.clock = &m_clock;
+        options.lagSeconds = 5;
+        m_lateServer = std::make_unique<dataserver::DataServer>(options);
+        ASSERT_TRUE(m_lateServer->listen(QHostAddress::LocalHost, m_port));
     }
 
     // The data server, again on the same port once it has had one.
@@ -183,6 +202,9 @@ protected:
     qint32 m_lastCount = 0;
     QList<qint32> m_counts;
     QList<qint32> m_topCounts;
+    std::unique_ptr<dataserver::DataServer> m_lateServer;
+    // When each stored reply came, by the day's clock.
+    QHash<QString, QList<QDateTime>> m_storedAt;
 };
 
 TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
@@ -231,6 +253,12 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
             startServer({});
         if (t == QTime(11, 0))
             m_server.reset();
+        if (t == QTime(11, 10))
+            startLateServer();
+        if (t == QTime(11, 40)) {
+            m_lateServer.reset();
+            startServer({});
+        }
         if (t == QTime(13, 30)) {
             m_db.stop();
             m_db.start();
@@ -260,6 +288,14 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
         }
     }
     EXPECT_TRUE(QDir(m_context->folder.dataFolder()).entryList({QStringLiteral("*.part")}).isEmpty());
+    // Each file was stored once; those the late server published came within their minute.
+    EXPECT_EQ(m_storedAt.size(), 2 * 381);
+    for (auto it = m_storedAt.cbegin(); it != m_storedAt.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
+    for (QTime t(11, 11); t < QTime(11, 40); t = t.addSecs(60)) {
+        for (const QString& name : {buyFileName(stemOf(t)), sellFileName(stemOf(t))})
+            EXPECT_LT(m_storedAt.value(name).value(0), QDateTime(kDay, t.addSecs(60))) << name.toStdString();
+    }
 
     // The auto mode ran once in every minute it could, never twice in one.
     EXPECT_GT(m_couldRun.size(), 300);
@@ -278,6 +314,11 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
         everyMinute << label(t);
     for (StockWindow* window : stocks)
         EXPECT_EQ(minuteLabels(*window), everyMinute);
+
+    // What the day cost the data server.
+    const qint64 requests = m_login->transferWindow()->engine().requestsSent();
+    std::printf("requests sent through the day: %lld\n", static_cast<long long>(requests));
+    RecordProperty("requests_sent", std::to_string(requests));
 
     const qint64 peak = peakResidentBytes();
     std::printf("resident memory: %.1f MiB at 10:00, %.1f MiB at 15:20, peak %.1f MiB\n",

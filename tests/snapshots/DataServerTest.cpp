@@ -1,8 +1,10 @@
 #include "DataServerProcess.h"
+#include "snapshots/Frames.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferEngine.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedServer.h"
 #include "support/ToolProcess.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +138,19 @@ TEST(DataServer, ServesAFolderToManyClientsAtOnce) {
     }
 }
 
+TEST(DataServer, PublishesEachMinuteItsLagLate) {
+    // Its clock stands 5 s behind 10:06:03.
+    DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
+                              QStringLiteral("--now"), QStringLiteral("2025-07-01T10:06:03"),
+                              QStringLiteral("--lag"), QStringLiteral("5")});
+    QTemporaryDir dir;
+    Fetch fetch(server.port(), dir.path());
+    fetch.request({QStringLiteral("B20250701_1005.dat"), QStringLiteral("B20250701_1006.dat")});
+    ASSERT_TRUE(waitUntil([&] { return fetch.replies.size() == 2; }));
+    EXPECT_EQ(fetch.replies[0].outcome, Outcome::Stored);
+    EXPECT_EQ(fetch.replies[1].outcome, Outcome::ServerError);
+}
+
 TEST(DataServer, MisbehavesOnRequest) {
     struct Case {
         const char* fault;
@@ -187,6 +202,7 @@ TEST(Cli, FetchesAndDecodesThroughTheProgramsCode) {
                    dir.path(), QStringLiteral("B20250701_1100.dat")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, QByteArray("error B20250701_1100.dat 0\n"));
+    EXPECT_TRUE(run.err.contains("not stored: B20250701_1100.dat (error)")) << run.err.toStdString();
 
     const QString file = QDir(dir.path()).filePath(QStringLiteral("B20250701_0901.dat"));
     run = runTool(QStringLiteral("vantorel-cli"), {QStringLiteral("decode"), QStringLiteral("--json"), file});
@@ -223,6 +239,41 @@ TEST(Cli, FetchesAndDecodesThroughTheProgramsCode) {
                            QStringLiteral("총매도"), QStringLiteral("매수합")}));
     for (int r = 2; r < table.size(); ++r)
         EXPECT_GE(table[r - 1].toArray()[4].toString().toInt(), table[r].toArray()[4].toString().toInt());
+}
+
+// A reply cut off with its connection does not count, and what was stored
+// counts once, however often it was asked for.
+TEST(Cli, FetchSucceedsOnlyWhenEveryNameWasStoredAndNamesTheOthers) {
+    test::ScriptedServer server;
+    QTemporaryDir dir;
+    QProcess fetch;
+    fetch.start(test::toolPath(QStringLiteral("vantorel-cli")),
+                {QStringLiteral("fetch"), QStringLiteral("--server"),
+                 QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), dir.path(),
+                 QStringLiteral("A.dat"), QStringLiteral("B.dat"), QStringLiteral("A.dat")});
+    const auto requestAt = [&](int i) {
+        return frames::nameFromField(QByteArrayView(server.received()).sliced(i * 262 + 6, 256));
+    };
+    ASSERT_TRUE(waitUntil([&] { return server.received().size() == 2 * 262; }));
+    EXPECT_EQ(requestAt(0), QStringLiteral("A.dat"));
+    EXPECT_EQ(requestAt(1), QStringLiteral("B.dat"));
+    server.send(test::fileFrame(test::nameBytes("A.dat"), "a") +
+                test::fileFrameWithLength(test::nameBytes("B.dat"), 100, "bb"));
+    test::spin(100);
+    server.dropClient();
+
+    // Back: B alone is asked for again, and the server has none.
+    ASSERT_TRUE(waitUntil([&] { return server.connections() == 2 && server.received().size() == 3 * 262; }));
+    test::spin(50);
+    ASSERT_EQ(server.received().size(), 3 * 262);
+    EXPECT_EQ(requestAt(2), QStringLiteral("B.dat"));
+    server.send(test::erroFrame());
+    ASSERT_TRUE(waitUntil([&] { return fetch.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(fetch.exitCode(), 1);
+    const QByteArray err = fetch.readAllStandardError();
+    EXPECT_TRUE(err.contains("not stored: B.dat (error)")) << err.toStdString();
+    EXPECT_FALSE(err.contains("A.dat")) << err.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("A.dat"))));
 }
 
 } // namespace

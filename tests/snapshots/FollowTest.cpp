@@ -148,10 +148,18 @@ TEST(Follow, EndsByItselfAtUntilWithTheDayFetched) {
                       15000);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith("connected to 127.0.0.1:")) << run.out.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.dat")}, QDir::Files).size(), 2 * 6);
+    EXPECT_TRUE(run.out.endsWith("end: every minute is in\n")) << run.out.toStdString();
+    // Every minute before --until.
+    for (const QString& hhmm : {QStringLiteral("0900"), QStringLiteral("0901"), QStringLiteral("0902"),
+                                QStringLiteral("0903"), QStringLiteral("0904")}) {
+        EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(buyFileName(today(hhmm))))) << hhmm.toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(sellFileName(today(hhmm)))))
+            << hhmm.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
 }
 
-TEST(Follow, NamesTheMinutesNotThereYetOnceAndGivesUpOnAServerThatStaysAway) {
+TEST(Follow, NamesTheMinutesNotThereYetOnceAndFailsWithTheMinutesThatNeverCame) {
     // The server's day stands at 09:03: the follower's 09:04 and 09:05 are not there.
     DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
                               QStringLiteral("--now"),
@@ -162,9 +170,13 @@ TEST(Follow, NamesTheMinutesNotThereYetOnceAndGivesUpOnAServerThatStaysAway) {
                       {QStringLiteral("follow"), QStringLiteral("--json"), QStringLiteral("--server"),
                        QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), dir.path(),
                        QStringLiteral("--clock-from"), QStringLiteral("09:05:58"), QStringLiteral("--until"),
-                       QStringLiteral("09:06")},
+                       QStringLiteral("09:06"), QStringLiteral("--grace"), QStringLiteral("2")},
                       15000);
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // Asked for again and again through the grace, said missing once, and named at the end.
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith(R"({"event":"end","missing":["0904","0905"]})"
+                                 "\n"))
+        << run.out.toStdString();
     for (const QString& name :
          {buyFileName(today(QStringLiteral("0904"))), sellFileName(today(QStringLiteral("0905")))}) {
         const QByteArray line = R"({"name":")" + name.toUtf8() + R"(","outcome":"error","bytes":0})";
@@ -208,6 +220,9 @@ TEST(Follow, RefusesBadArgumentsAndUnusableFolders) {
          "--clock-from wants HH:MM or HH:MM:SS"},
         {{QStringLiteral("--server"), server, QStringLiteral("--out"), dir.path(), QStringLiteral("--fast")},
          "unknown argument --fast"},
+        {{QStringLiteral("--server"), server, QStringLiteral("--out"), dir.path(), QStringLiteral("--grace"),
+          QStringLiteral("soon")},
+         "--grace wants a number of seconds"},
         {{QStringLiteral("--server")}, "--server wants a value"},
     };
     for (const Case& c : cases) {

@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <deque>
+
 namespace vantorel {
 namespace {
 
@@ -30,11 +33,24 @@ QDateTime at(int h, int m, int s = 0) {
     return QDateTime(QDate(2025, 7, 1), QTime(h, m, s));
 }
 
+QString timeText(const QDateTime& t) {
+    return t.toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+// How the scripted server answers the requests for 09:00's two files.
+struct Script {
+    QTime publishedAt; // it has them from then on; never when invalid
+    int refusals = 0;  // the first requests for each are answered "[ERRO]" all the same
+    int replyMs = 0;   // the clock time a file's reply takes to arrive
+};
+
 // The scheduler and a real transfer window, against a loopback server that
 // records the requests. The timers are stopped: each test runs the ticks itself.
 class Scheduler : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { open(); }
+
+    void open() {
         m_context = std::make_unique<AppContext>(
             AppContext{m_messages, m_clock, ProgramFolder(m_dir.path()),
                        Config{{}, QStringLiteral("127.0.0.1"), m_server.port()}});
@@ -43,9 +59,100 @@ protected:
         m_schedulerWindow = std::make_unique<SchedulerWindow>(*m_context, *m_transfer);
         scheduler().backlogTimer().stop();
         scheduler().clockTimer().stop();
+        QObject::connect(&m_transfer->engine(), &TransferEngine::replyHandled,
+                         [this](const TransferReply& r) {
+                             ++m_answers;
+                             if (r.outcome == TransferReply::Outcome::Stored)
+                                 ++m_stored[r.name];
+                         });
+    }
+
+    // A new program on a new connection and an empty data folder.
+    void restart() {
+        m_schedulerWindow.reset();
+        m_transfer.reset();
+        QDir(m_context->folder.dataFolder()).removeRecursively();
+        m_answers = 0;
+        m_stored.clear();
+        m_seen = m_server.received().size();
+        open();
     }
 
     DownloadScheduler& scheduler() { return m_schedulerWindow->scheduler(); }
+    TransferEngine& engine() { return m_transfer->engine(); }
+
+    // The names of the next n request frames the server receives.
+    QStringList nextRequests(qint64 n) {
+        EXPECT_TRUE(
+            waitUntil([&] { return m_server.received().size() - m_seen >= n * frames::kRequestSize; }));
+        QStringList names;
+        for (qint64 i = 0; i < n; ++i, m_seen += frames::kRequestSize)
+            names << frames::nameFromField(
+                QByteArrayView(m_server.received()).sliced(m_seen + frames::kHeaderSize, frames::kNameSize));
+        return names;
+    }
+
+    // Runs the passes every 50 ms of the clock from `from` (the backlog pass)
+    // to `to`, the server answering as the script says; the clock time of each
+    // request, by name.
+    QMap<QString, QStringList> follow(const Script& script, QTime from, QTime to) {
+        // The replies in the order of the requests; the first may be on its way.
+        struct Reply {
+            QString name;
+            QByteArray frame;
+            bool slow;
+        };
+        std::deque<Reply> replies;
+        bool frontStarted = false;
+        QTime frontDue;
+        qint64 expectedAnswers = m_answers;
+        const auto sendDue = [&](QTime t) {
+            while (!replies.empty()) {
+                Reply& front = replies.front();
+                if (front.slow && !frontStarted) {
+                    m_server.send(front.frame.left(1000));
+                    frontStarted = true;
+                    frontDue = t.addMSecs(script.replyMs);
+                }
+                if (front.slow && t < frontDue)
+                    return;
+                m_server.send(front.slow ? front.frame.mid(1000) : front.frame);
+                ++expectedAnswers;
+                frontStarted = false;
+                replies.pop_front();
+            }
+        };
+        QMap<QString, QStringList> asked;
+        QHash<QString, int> refusalsLeft;
+        for (QTime t = from; t <= to; t = t.addMSecs(50)) {
+            const QDateTime now(QDate(2025, 7, 1), t);
+            m_clock.set(now);
+            sendDue(t);
+            const qint64 before = engine().requestsSent();
+            if (t == from)
+                scheduler().backlogPass();
+            else
+                scheduler().clockPass();
+            for (const QString& name : nextRequests(engine().requestsSent() - before)) {
+                asked[name] << timeText(now);
+                EXPECT_FALSE(std::any_of(replies.begin(), replies.end(),
+                                         [&](const Reply& r) { return r.name == name; }))
+                    << "asked for again while its reply arrives: " << name.toStdString();
+                const bool published = script.publishedAt.isValid() && t >= script.publishedAt;
+                if (!refusalsLeft.contains(name))
+                    refusalsLeft[name] = script.refusals;
+                if (!published || refusalsLeft[name]-- > 0)
+                    replies.push_back({name, test::erroFrame(), false});
+                else
+                    replies.push_back({name,
+                                       test::fileFrame(test::nameBytes(name.toUtf8()), QByteArray(3000, 'f')),
+                                       script.replyMs > 0});
+            }
+            sendDue(t);
+            EXPECT_TRUE(waitUntil([&] { return m_answers >= expectedAnswers; }));
+        }
+        return asked;
+    }
 
     void addFile(const QString& name) {
         ASSERT_TRUE(QDir().mkpath(m_context->folder.dataFolder()));
@@ -75,28 +182,132 @@ protected:
     std::unique_ptr<TransferWindow> m_transfer;
     std::unique_ptr<SchedulerWindow> m_schedulerWindow;
     qsizetype m_seen = 0;
+    qint64 m_answers = 0;
+    QHash<QString, int> m_stored;
 };
+
+// The requests for a file of 09:00 that does not come while its minute lasts:
+// 100, 200 and 400 ms after the answers, then every second.
+QStringList askedThroughTheMinute() {
+    QStringList times{QStringLiteral("09:00:00.000"), QStringLiteral("09:00:00.100"),
+                      QStringLiteral("09:00:00.300"), QStringLiteral("09:00:00.700")};
+    for (int s = 1; s < 60; ++s)
+        times << QStringLiteral("09:00:%1.500").arg(s, 2, 10, QLatin1Char('0'));
+    return times;
+}
+
+TEST_F(Scheduler, AsksForAMissingFileAgainWhileItMayStillComeAndNeverTwiceAtOnce) {
+    struct Case {
+        const char* what;
+        Script script;
+        QStringList requests; // of each file, by the clock
+        bool stored;
+    };
+    const QStringList afterTheMinute{QStringLiteral("09:01:00.500"), QStringLiteral("09:01:01.500"),
+                                     QStringLiteral("09:01:03.500"), QStringLiteral("09:01:07.500"),
+                                     QStringLiteral("09:01:15.500"), QStringLiteral("09:01:31.500"),
+                                     QStringLiteral("09:02:03.500"), QStringLiteral("09:03:03.500"),
+                                     QStringLiteral("09:04:03.500"), QStringLiteral("09:05:03.500")};
+    const QStringList tenMinutesOn{QStringLiteral("09:06:03.500"), QStringLiteral("09:07:03.500"),
+                                   QStringLiteral("09:08:03.500"), QStringLiteral("09:09:03.500"),
+                                   QStringLiteral("09:10:03.500")};
+    const Case cases[] = {
+        {"published 3 s late",
+         {QTime(9, 0, 3), 0, 0},
+         {QStringLiteral("09:00:00.000"), QStringLiteral("09:00:00.100"), QStringLiteral("09:00:00.300"),
+          QStringLiteral("09:00:00.700"), QStringLiteral("09:00:01.500"), QStringLiteral("09:00:02.500"),
+          QStringLiteral("09:00:03.500")},
+         true},
+        {"refused twice, then served",
+         {QTime(9, 0), 2, 0},
+         {QStringLiteral("09:00:00.000"), QStringLiteral("09:00:00.100"), QStringLiteral("09:00:00.300")},
+         true},
+        {"a reply that takes two seconds", {QTime(9, 0), 0, 2000}, {QStringLiteral("09:00:00.000")}, true},
+        {"served four minutes after its minute",
+         {QTime(9, 5), 0, 0},
+         askedThroughTheMinute() + afterTheMinute,
+         true},
+        {"never served", {}, askedThroughTheMinute() + afterTheMinute + tenMinutesOn, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        // The minutes after 09:00 are in already.
+        for (QTime t(9, 1); t <= QTime(9, 13); t = t.addSecs(60)) {
+            addFile(buyFileName(slotStem(QDateTime(QDate(2025, 7, 1), t))));
+            addFile(sellFileName(slotStem(QDateTime(QDate(2025, 7, 1), t))));
+        }
+        const QMap<QString, QStringList> asked = follow(c.script, QTime(9, 0), QTime(9, 13));
+        EXPECT_EQ(asked.keys(),
+                  (QStringList{QStringLiteral("B20250701_0900.dat"), QStringLiteral("S20250701_0900.dat")}));
+        for (const QStringList& times : asked)
+            EXPECT_EQ(times, c.requests);
+        EXPECT_EQ(m_stored.value(QStringLiteral("B20250701_0900.dat")), c.stored ? 1 : 0);
+        EXPECT_EQ(m_stored.value(QStringLiteral("S20250701_0900.dat")), c.stored ? 1 : 0);
+    }
+}
+
+TEST_F(Scheduler, AfterAReconnectEveryMissingFileOfTheDayIsAskedForOnceMore) {
+    engine().setFirstRetryDelay(20);
+    m_clock.set(at(16, 0));
+    scheduler().backlogPass();
+    ASSERT_EQ(takeRequests(762).size(), 762);
+    for (int i = 0; i < 762; ++i)
+        m_server.send(test::erroFrame());
+    ASSERT_TRUE(waitUntil([&] { return m_answers == 762; }));
+    scheduler().clockPass();
+    EXPECT_TRUE(takeRequests().isEmpty());
+
+    addFile(QStringLiteral("B20250701_0905.dat"));
+    addFile(QStringLiteral("S20250701_0905.dat"));
+    m_server.dropClient();
+    ASSERT_TRUE(waitUntil([&] { return m_server.connections() == 2 && engine().isConnected(); }));
+    const QStringList again = takeRequests(760);
+    ASSERT_EQ(again.size(), 760);
+    EXPECT_EQ(again.first(), QStringLiteral("B20250701_0900.dat"));
+    EXPECT_EQ(again.last(), QStringLiteral("S20250701_1520.dat"));
+    EXPECT_EQ(again.filter(QStringLiteral("_0905")), QStringList());
+    // Answered "[ERRO]" once more, they are not asked for again.
+    for (int i = 0; i < 760; ++i)
+        m_server.send(test::erroFrame());
+    ASSERT_TRUE(waitUntil([&] { return m_answers == 762 + 760; }));
+    m_clock.set(at(16, 5));
+    scheduler().clockPass();
+    EXPECT_TRUE(takeRequests().isEmpty());
+}
 
 TEST_F(Scheduler, BeforeTheOpeningTheBacklogIsEmptyAndTheClockPassAsksForTheMinute) {
     m_clock.set(at(8, 50));
     scheduler().backlogPass();
     EXPECT_TRUE(scheduler().backlogHasRun());
-    EXPECT_TRUE(scheduler().doneStems().isEmpty());
     EXPECT_TRUE(takeRequests().isEmpty());
     scheduler().clockPass();
     scheduler().clockPass();
-    EXPECT_EQ(takeRequests(4),
-              (QStringList{QStringLiteral("B20250701_0850.dat"), QStringLiteral("S20250701_0850.dat"),
-                           QStringLiteral("B20250701_0850.dat"), QStringLiteral("S20250701_0850.dat")}));
+    // The second pass finds both requests waiting for their answers.
+    EXPECT_EQ(takeRequests(2),
+              (QStringList{QStringLiteral("B20250701_0850.dat"), QStringLiteral("S20250701_0850.dat")}));
+    EXPECT_TRUE(scheduler().isWaiting(QStringLiteral("B20250701_0850.dat")));
+    m_server.send(test::erroFrame() + test::erroFrame());
+    ASSERT_TRUE(waitUntil([&] { return m_answers == 2; }));
+    EXPECT_FALSE(scheduler().isWaiting(QStringLiteral("B20250701_0850.dat")));
+    m_clock.set(at(8, 50).addMSecs(100));
+    scheduler().clockPass();
+    EXPECT_EQ(takeRequests(2),
+              (QStringList{QStringLiteral("B20250701_0850.dat"), QStringLiteral("S20250701_0850.dat")}));
+    // A minute before the opening is asked for only while it lasts.
+    m_server.send(test::erroFrame() + test::erroFrame());
+    ASSERT_TRUE(waitUntil([&] { return m_answers == 4; }));
+    m_clock.set(at(8, 51, 30));
+    scheduler().clockPass();
+    EXPECT_EQ(takeRequests(2),
+              (QStringList{QStringLiteral("B20250701_0851.dat"), QStringLiteral("S20250701_0851.dat")}));
 }
 
 TEST_F(Scheduler, TheBacklogAsksForEveryMissingFileInTimeOrderBuyFirst) {
     m_clock.set(at(10, 5, 30));
     scheduler().clockPass(); // the clock pass waits for the backlog
+    EXPECT_TRUE(takeRequests().isEmpty());
     scheduler().backlogPass();
-    ASSERT_EQ(scheduler().doneStems().size(), 66);
-    EXPECT_EQ(scheduler().doneStems().first(), QStringLiteral("20250701_0900"));
-    EXPECT_EQ(scheduler().doneStems().last(), QStringLiteral("20250701_1005"));
     const QStringList requests = takeRequests(132);
     ASSERT_EQ(requests.size(), 132);
     EXPECT_EQ(requests.mid(0, 3),
@@ -104,7 +315,7 @@ TEST_F(Scheduler, TheBacklogAsksForEveryMissingFileInTimeOrderBuyFirst) {
                            QStringLiteral("B20250701_0901.dat")}));
     EXPECT_EQ(requests.last(), QStringLiteral("S20250701_1005.dat"));
 
-    // The backlog runs once; the clock pass has done 10:05 already and begins with 10:06.
+    // The backlog runs once; 10:05 waits for its answers, and the clock pass begins with 10:06.
     scheduler().backlogPass();
     m_clock.set(at(10, 5, 50));
     scheduler().clockPass();
@@ -118,29 +329,39 @@ TEST_F(Scheduler, TheBacklogAsksForEveryMissingFileInTimeOrderBuyFirst) {
 TEST_F(Scheduler, AfterTheCloseTheBacklogIsTheWholeDayAndTheClockPassRests) {
     m_clock.set(at(16, 0));
     scheduler().backlogPass();
-    EXPECT_EQ(scheduler().doneStems().size(), 381);
-    EXPECT_EQ(scheduler().doneStems().last(), QStringLiteral("20250701_1520"));
-    EXPECT_EQ(takeRequests(762).size(), 762);
+    const QStringList requests = takeRequests(762);
+    ASSERT_EQ(requests.size(), 762);
+    EXPECT_EQ(requests.last(), QStringLiteral("S20250701_1520.dat"));
     scheduler().clockPass();
     EXPECT_TRUE(takeRequests().isEmpty());
 }
 
-TEST_F(Scheduler, TheClockPassRunsTo1520AndEntersAMinuteOnceBothFilesAreIn) {
-    m_clock.set(at(8, 0));
-    scheduler().backlogPass();
-    m_clock.set(at(15, 20, 59));
+TEST_F(Scheduler, TheClockPassRunsTo1520AndAFileThatCameIsNotAskedForAgain) {
+    m_clock.set(at(15, 20, 58));
     addFile(QStringLiteral("B20250701_1520.dat"));
-    scheduler().clockPass();
-    EXPECT_EQ(takeRequests(1), QStringList{QStringLiteral("S20250701_1520.dat")});
-    EXPECT_FALSE(scheduler().doneStems().contains(QStringLiteral("20250701_1520")));
-    addFile(QStringLiteral("S20250701_1520.dat"));
-    scheduler().clockPass();
-    EXPECT_TRUE(takeRequests().isEmpty());
-    EXPECT_TRUE(scheduler().doneStems().contains(QStringLiteral("20250701_1520")));
-
-    m_clock.set(at(15, 21));
-    scheduler().clockPass();
-    EXPECT_TRUE(takeRequests().isEmpty());
+    scheduler().backlogPass();
+    ASSERT_EQ(takeRequests(761).size(), 761);
+    for (int i = 0; i < 760; ++i)
+        m_server.send(test::erroFrame());
+    m_server.send(test::fileFrame(test::nameBytes("S20250701_1520.dat"), "sell"));
+    ASSERT_TRUE(waitUntil([&] { return m_answers == 761; }));
+    EXPECT_FALSE(scheduler().mayStillArrive(QStringLiteral("S20250701_1520.dat")));
+    // The last ten minutes are asked for again until 15:31; 15:20, whose files
+    // are in, and the minutes after it never.
+    for (const QTime& t : {QTime(15, 20, 59), QTime(15, 21), QTime(15, 25), QTime(15, 45)}) {
+        m_clock.set(QDateTime(QDate(2025, 7, 1), t));
+        scheduler().clockPass();
+        const QStringList names = takeRequests();
+        for (const QString& name : names)
+            EXPECT_LT(name.mid(10, 4), QStringLiteral("1520")) << name.toStdString();
+        if (t == QTime(15, 45)) {
+            EXPECT_EQ(names, QStringList());
+        }
+        const qint64 answered = m_answers;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            m_server.send(test::erroFrame());
+        ASSERT_TRUE(waitUntil([&] { return m_answers == answered + names.size(); }));
+    }
 }
 
 TEST_F(Scheduler, FilesAlreadyPresentAreNotAskedFor) {
@@ -208,13 +429,9 @@ TEST(SchedulerReconnect, MinutesMissedWhileTheServerWasAwayAreFetchedOnceItIsBac
             EXPECT_EQ(file.readAll(), server->fileFor(name)) << name.toStdString();
         }
     }
-    // Nothing is asked for twice, but the current minute: the clock pass asks
-    // for it every 100 ms until both its files are in.
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (!it.key().contains(QLatin1String("_1030"))) {
-            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
-        }
-    }
+    // Nothing is stored twice, the current minute's files neither.
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
     EXPECT_TRUE(QDir(context.folder.dataFolder()).entryList({QStringLiteral("*.part")}).isEmpty());
 }
 

@@ -1,4 +1,6 @@
 #include "snapshots/TransferEngine.h"
+#include "snapshots/Frames.h"
+#include "snapshots/SnapshotFiles.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedServer.h"
@@ -8,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <limits>
 
 namespace vantorel {
 namespace {
@@ -81,19 +85,16 @@ TEST_F(TransferEngineTest, StoresRepliesByTheirFramesOneAfterAnother) {
     }
     // All of it at once, as back-to-back replies arrive.
     m_server.send(fileFrame(nameBytes("big.dat"), tenThousand) + fileFrame(nameBytes("empty.dat"), {}) +
-                  fileFrameWithLength(nameBytes("negative.dat"), -5, {}) + erroFrame() +
-                  QByteArray("[file]") + fileFrame(nameBytes("  padded.dat   \t"), "p") +
-                  fileFrame(nameBytes("old.dat"), "new") + fileFrame(nameBytes("utf8-가.dat"), "k"));
-    ASSERT_TRUE(waitForReplies(8));
+                  erroFrame() + QByteArray("[file]") + fileFrame(nameBytes("  padded.dat   \t"), "p") +
+                  fileFrame(nameBytes("old.dat"), "new"));
+    ASSERT_TRUE(waitForReplies(6));
     const std::vector<std::pair<Outcome, QString>> expected{
         {Outcome::Stored, QStringLiteral("big.dat")},
         {Outcome::Stored, QStringLiteral("empty.dat")},
-        {Outcome::Stored, QStringLiteral("negative.dat")},
         {Outcome::ServerError, QString()},
         {Outcome::UnknownHeader, QString()},
         {Outcome::Stored, QStringLiteral("padded.dat")},
         {Outcome::Stored, QStringLiteral("old.dat")},
-        {Outcome::Stored, QStringLiteral("utf8-가.dat")},
     };
     ASSERT_EQ(m_replies.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -103,10 +104,8 @@ TEST_F(TransferEngineTest, StoresRepliesByTheirFramesOneAfterAnother) {
     EXPECT_EQ(m_replies[0].bytes, 10000);
     EXPECT_EQ(contentOf(QStringLiteral("big.dat")), tenThousand);
     EXPECT_EQ(contentOf(QStringLiteral("empty.dat")), QByteArray());
-    EXPECT_EQ(contentOf(QStringLiteral("negative.dat")), QByteArray());
     EXPECT_EQ(contentOf(QStringLiteral("padded.dat")), QByteArray("p"));
     EXPECT_EQ(contentOf(QStringLiteral("old.dat")), QByteArray("new"));
-    EXPECT_EQ(contentOf(QStringLiteral("utf8-가.dat")), QByteArray("k"));
     EXPECT_TRUE(m_notices.isEmpty()) << m_notices.join(u'\n').toStdString();
     EXPECT_EQ(folderEntries().filter(QStringLiteral(".part")), QStringList());
 }
@@ -122,31 +121,126 @@ TEST_F(TransferEngineTest, AReplyTrickledByteByByteIsStoredWhole) {
     EXPECT_EQ(contentOf(QStringLiteral("slow.dat")), QByteArray(5000, 's'));
 }
 
-TEST_F(TransferEngineTest, NamesThatLeaveTheDataFolderAreRefusedAndReadAway) {
-    const QByteArray names[] = {"../escape.dat",
-                                "sub/x.dat",
-                                "..\\x.dat",
-                                "C:x.dat",
-                                "..",
-                                ".",
-                                QByteArray(10, ' '),
-                                QByteArray("a\x01"
-                                           "b.dat")};
+TEST_F(TransferEngineTest, OnlyDataFileNamesAreStoredTheRestIsRefusedAndReadAway) {
+    const QByteArray refused[] = {// Paths and what is no name.
+                                  "../escape.dat", "sub/x.dat", "..\\x.dat", "C:x.dat", "..", ".",
+                                  QByteArray(10, ' '),
+                                  QByteArray("a\x01"
+                                             "b.dat"),
+                                  // Outside the alphabet of data file names.
+                                  "utf8-가.dat", "a b.dat", "x*.dat", "x?.dat", "<x>.dat", "x|y.dat",
+                                  "x\"y.dat", ".hidden", "-x.dat", "x.dat\xc2\xa0", QByteArray(65, 'a'),
+                                  // Names Windows takes for devices, and names ending in a dot.
+                                  "CON", "con.dat", "Prn.txt", "aux", "NUL.tar.gz", "COM1", "com9.part",
+                                  "LPT1.dat", "lpt9", "x.", "x.dat.", "NUL."};
+    const QByteArray accepted[] = {"B20250701_0900.dat", "_x",          "a-b.c_d",   QByteArray(64, 'a'),
+                                   "COM10.dat",          "CONSOLE.dat", "nul_x.dat", "LPTX"};
     QByteArray stream;
-    for (const QByteArray& n : names)
+    for (const QByteArray& n : refused)
         stream += fileFrame(nameBytes(n), "evil");
-    stream += fileFrame(nameBytes("good.dat"), "fine");
+    for (const QByteArray& n : accepted)
+        stream += fileFrame(nameBytes(n), "fine");
     m_server.send(stream);
-    ASSERT_TRUE(waitForReplies(std::size(names) + 1));
-    for (size_t i = 0; i < std::size(names); ++i)
-        EXPECT_EQ(m_replies[i].outcome, Outcome::Refused) << names[i].toStdString();
-    EXPECT_EQ(m_replies.back().outcome, Outcome::Stored);
-    EXPECT_EQ(contentOf(QStringLiteral("good.dat")), QByteArray("fine"));
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("good.dat")});
+    ASSERT_TRUE(waitForReplies(std::size(refused) + std::size(accepted)));
+    for (size_t i = 0; i < std::size(refused); ++i)
+        EXPECT_EQ(m_replies[i].outcome, Outcome::Refused) << refused[i].toStdString();
+    QStringList stored;
+    for (size_t i = 0; i < std::size(accepted); ++i) {
+        EXPECT_EQ(m_replies[std::size(refused) + i].outcome, Outcome::Stored) << accepted[i].toStdString();
+        EXPECT_EQ(contentOf(QString::fromUtf8(accepted[i])), QByteArray("fine")) << accepted[i].toStdString();
+        stored << QString::fromUtf8(accepted[i]);
+    }
+    stored.sort();
+    QStringList entries = folderEntries();
+    entries.sort();
+    EXPECT_EQ(entries, stored);
     EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("escape.dat"))));
-    ASSERT_EQ(m_notices.size(), qsizetype(std::size(names)));
+    ASSERT_EQ(m_notices.size(), qsizetype(std::size(refused)));
     for (const QString& n : std::as_const(m_notices))
         EXPECT_TRUE(n.startsWith(QStringLiteral("Error receiving file: "))) << n.toStdString();
+}
+
+TEST_F(TransferEngineTest, ALengthNoFileCanHaveDropsTheConnectionAndWritesNothing) {
+    m_engine->setFirstRetryDelay(20);
+    QStringList lost;
+    QObject::connect(m_engine.get(), &TransferEngine::connectionLost, [&](const QString& r) { lost << r; });
+    const qint64 lengths[] = {-5, -1, std::numeric_limits<qint64>::min(), kLongestSnapshotFile + 1,
+                              std::numeric_limits<qint64>::max()};
+    for (const qint64 length : lengths) {
+        SCOPED_TRACE(length);
+        m_replies.clear();
+        m_notices.clear();
+        lost.clear();
+        const int connections = m_server.connections();
+        const qsizetype received = m_server.received().size();
+        m_engine->request(QStringLiteral("bad.dat"));
+        ASSERT_TRUE(waitUntil([&] { return m_server.received().size() == received + frames::kRequestSize; }));
+        // What follows the bad length is never read as a reply.
+        m_server.send(fileFrameWithLength(nameBytes("bad.dat"), length, "content") +
+                      fileFrame(nameBytes("after.dat"), "after"));
+        ASSERT_TRUE(waitForReplies(1));
+        EXPECT_EQ(m_replies[0].outcome, Outcome::Failed);
+        EXPECT_EQ(m_replies[0].name, QStringLiteral("bad.dat"));
+        EXPECT_EQ(m_replies[0].requested, QStringLiteral("bad.dat"));
+        ASSERT_TRUE(
+            waitUntil([&] { return m_server.connections() == connections + 1 && m_engine->isConnected(); }));
+        test::spin(50);
+        EXPECT_EQ(m_replies.size(), 1u);
+        EXPECT_EQ(folderEntries(), QStringList());
+        EXPECT_EQ(lost.size(), 1);
+        ASSERT_EQ(m_notices.size(), 1);
+        EXPECT_EQ(
+            m_notices[0],
+            QStringLiteral("Error receiving file: \"bad.dat\" came with a length of %1 bytes.").arg(length));
+    }
+}
+
+TEST_F(TransferEngineTest, AServerSilentWhileARequestWaitsIsALostConnection) {
+    m_engine->setSilenceTimeout(300);
+    m_engine->setFirstRetryDelay(20);
+    QStringList lost;
+    QObject::connect(m_engine.get(), &TransferEngine::connectionLost, [&](const QString& r) { lost << r; });
+
+    // Nothing asked, nothing owed.
+    test::spin(600);
+    EXPECT_EQ(lost, QStringList());
+
+    // A slow link that keeps delivering bytes is not silent.
+    m_engine->request(QStringLiteral("slow.dat"));
+    const QByteArray frame = fileFrame(nameBytes("slow.dat"), QByteArray(3000, 's'));
+    for (qsizetype i = 0; i < frame.size(); i += 300) {
+        m_server.send(frame.mid(i, 300));
+        test::spin(100);
+    }
+    ASSERT_TRUE(waitForReplies(1));
+    EXPECT_EQ(m_replies[0].outcome, Outcome::Stored);
+    test::spin(600);
+    EXPECT_EQ(lost, QStringList());
+    EXPECT_EQ(m_server.connections(), 1);
+
+    // A request and no byte: the connection is given up and opened again.
+    m_engine->request(QStringLiteral("never.dat"));
+    ASSERT_TRUE(waitUntil([&] { return !lost.isEmpty(); }));
+    const QString reason = QStringLiteral("The data server sent nothing for 0.3 s while requests waited.");
+    EXPECT_EQ(lost, QStringList{reason});
+    EXPECT_EQ(m_notices, QStringList{QStringLiteral("Connection to the data server lost: ") + reason});
+    ASSERT_TRUE(waitUntil([&] { return m_server.connections() == 2 && m_engine->isConnected(); }));
+}
+
+TEST_F(TransferEngineTest, WhatWaitsToGoOutIsBounded) {
+    // Written faster than any socket takes them, requests pile up until the bound.
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i)
+        accepted += m_engine->request(QStringLiteral("file%1.dat").arg(i)) ? 1 : 0;
+    EXPECT_GT(accepted, 762);
+    EXPECT_LT(accepted, 20000);
+    EXPECT_EQ(m_notices, QStringList{QStringLiteral(
+                             "Error sending file request: the data server is not reading the requests.")});
+    EXPECT_EQ(m_engine->requestsSent(), accepted);
+    // Every request accepted goes out whole.
+    ASSERT_TRUE(waitUntil([&] { return m_server.received().size() == accepted * frames::kRequestSize; }));
+    test::spin(50);
+    EXPECT_EQ(m_server.received().size(), accepted * frames::kRequestSize);
 }
 
 TEST_F(TransferEngineTest, AFolderThatCannotBeCreatedDrainsTheReply) {
@@ -217,6 +311,68 @@ TEST_F(TransferEngineTest, ACutInMidFileLeavesNothingAndServerRestartsAreSurvive
     EXPECT_EQ(contentOf(QStringLiteral("B20250701_0900.dat")), QByteArray("back"));
     EXPECT_EQ(m_notices.size(), 2);
     EXPECT_TRUE(m_startErrors.isEmpty());
+}
+
+TEST(TransferEngineStart, RequestsMadeWhileTheFirstConnectionOpensAreSentOnceItIsOpenAndAnsweredInOrder) {
+    QTemporaryDir dir;
+    ScriptedServer server;
+    TransferEngine engine(QStringLiteral("127.0.0.1"), server.port(), dir.path());
+    std::vector<TransferReply> replies;
+    QObject::connect(&engine, &TransferEngine::replyHandled,
+                     [&](const TransferReply& r) { replies.push_back(r); });
+    engine.start();
+    ASSERT_FALSE(engine.isConnected());
+    EXPECT_TRUE(engine.request(QStringLiteral("B20250701_0900.dat")));
+    EXPECT_TRUE(engine.request(QStringLiteral("S20250701_0900.dat")));
+    // Already on its way: not asked for twice.
+    EXPECT_TRUE(engine.request(QStringLiteral("B20250701_0900.dat")));
+    ASSERT_TRUE(waitUntil([&] { return server.received().size() == 2 * frames::kRequestSize; }));
+    EXPECT_TRUE(engine.request(QStringLiteral("S20250701_0900.dat")));
+    EXPECT_EQ(frames::nameFromField(QByteArrayView(server.received()).sliced(6, 256)),
+              QStringLiteral("B20250701_0900.dat"));
+    EXPECT_EQ(frames::nameFromField(QByteArrayView(server.received()).sliced(262 + 6, 256)),
+              QStringLiteral("S20250701_0900.dat"));
+    EXPECT_EQ(engine.requestsSent(), 2);
+
+    // Each answer names the request it answers.
+    server.send(erroFrame() + QByteArray("[file]") + fileFrame(nameBytes("S20250701_0900.dat"), "sell"));
+    ASSERT_TRUE(waitUntil([&] { return replies.size() == 3; }));
+    EXPECT_EQ(replies[0].outcome, Outcome::ServerError);
+    EXPECT_EQ(replies[0].requested, QStringLiteral("B20250701_0900.dat"));
+    EXPECT_EQ(replies[1].outcome, Outcome::UnknownHeader);
+    EXPECT_EQ(replies[1].requested, QString());
+    EXPECT_EQ(replies[2].outcome, Outcome::Stored);
+    EXPECT_EQ(replies[2].requested, QStringLiteral("S20250701_0900.dat"));
+    EXPECT_EQ(server.received().size(), 2 * frames::kRequestSize);
+
+    // Answered, it may be asked for again.
+    EXPECT_TRUE(engine.request(QStringLiteral("B20250701_0900.dat")));
+    ASSERT_TRUE(waitUntil([&] { return server.received().size() == 3 * frames::kRequestSize; }));
+    EXPECT_EQ(engine.requestsSent(), 3);
+}
+
+TEST(TransferEngineStart, TheRetryDelayDoublesUpToItsCapAndStartsAgainAfterAConnection) {
+    QTemporaryDir dir;
+    quint16 port = 0;
+    {
+        ScriptedServer probe;
+        port = probe.port();
+    }
+    TransferEngine engine(QStringLiteral("127.0.0.1"), port, dir.path());
+    engine.setFirstRetryDelay(10);
+    engine.setLongestRetryDelay(80);
+    QList<int> delays;
+    QObject::connect(&engine, &TransferEngine::retryScheduled, [&](int ms) { delays << ms; });
+    engine.start();
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 6; }));
+    EXPECT_EQ(delays.mid(0, 6), (QList<int>{10, 20, 40, 80, 80, 80}));
+
+    auto server = std::make_unique<ScriptedServer>(port);
+    ASSERT_TRUE(waitUntil([&] { return engine.isConnected(); }));
+    delays.clear();
+    server->close();
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 3; }));
+    EXPECT_EQ(delays.mid(0, 3), (QList<int>{10, 20, 40}));
 }
 
 TEST(TransferEngineStart, AFailedFirstConnectionIsAStartErrorAndIsRetried) {

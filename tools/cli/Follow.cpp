@@ -11,10 +11,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <unistd.h>
@@ -23,9 +25,9 @@ namespace vantorel::cli {
 
 namespace {
 
-// How long past --until a follower whose day is not complete waits for the
-// data server to come back before it gives up.
-constexpr qint64 kGraceMs = 60000;
+// How long past --until a follower whose day is not complete waits for its
+// missing minutes, or for the data server to come back, before it gives up.
+constexpr int kGraceSeconds = 60;
 
 int signalPipe[2] = {-1, -1};
 
@@ -58,7 +60,7 @@ int failure(const QString& text) {
 int usageError(const QString& text) {
     failure(text);
     err(QStringLiteral("usage: vantorel-cli follow --server HOST:PORT --out DIR [--until HH:MM] "
-                       "[--clock-from HH:MM[:SS]] [--json]"));
+                       "[--clock-from HH:MM[:SS]] [--grace SECONDS] [--json]"));
     return 1;
 }
 
@@ -69,12 +71,14 @@ int follow(QStringList args, bool json) {
     QString folder;
     QString until = QStringLiteral("15:21");
     QString clockFrom;
+    QString grace = QString::number(kGraceSeconds);
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         QString* value = a == QLatin1String("--server")       ? &server
                          : a == QLatin1String("--out")        ? &folder
                          : a == QLatin1String("--until")      ? &until
                          : a == QLatin1String("--clock-from") ? &clockFrom
+                         : a == QLatin1String("--grace")      ? &grace
                                                               : nullptr;
         if (!value)
             return usageError(QStringLiteral("unknown argument ") + a);
@@ -100,46 +104,71 @@ int follow(QStringList args, bool json) {
     const std::optional<QDateTime> end = timeOfDay(until, clock->now().date());
     if (!end || until.size() != 5)
         return usageError(QStringLiteral("--until wants HH:MM"));
+    bool graceOk = false;
+    const qint64 graceMs = grace.toLongLong(&graceOk) * 1000;
+    if (!graceOk || graceMs < 0)
+        return usageError(QStringLiteral("--grace wants a number of seconds"));
 
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
         return failure(QStringLiteral("cannot write into the folder ") + folder);
 
     TransferEngine engine(address->first, address->second, folder);
-    // The requests on their way, in order: the server answers them in that
-    // order, which names the answers that carry no name.
-    QStringList asked;
     bool down = false;
-    DownloadScheduler scheduler(*clock, folder, [&](const QString& name) {
-        if (engine.request(name))
-            asked << name;
-    });
+    DownloadScheduler scheduler(*clock, folder, [&](const QString& name) { return engine.request(name); });
     QObject::connect(&scheduler.backlogTimer(), &QTimer::timeout, &scheduler,
                      &DownloadScheduler::backlogPass);
     QObject::connect(&scheduler.clockTimer(), &QTimer::timeout, &scheduler, &DownloadScheduler::clockPass);
+    QObject::connect(&engine, &TransferEngine::replyHandled, &scheduler, &DownloadScheduler::replyHandled);
 
-    const auto dayComplete = [&] {
-        const QDir out(folder);
-        const QStringList stems = backlogStems(*end);
-        return std::all_of(stems.begin(), stems.end(), [&](const QString& stem) {
-            return QFileInfo::exists(out.filePath(buyFileName(stem))) &&
-                   QFileInfo::exists(out.filePath(sellFileName(stem)));
+    // The day follow answers for: every minute from 09:00 to the one before --until.
+    const QStringList day = backlogStems(end->addSecs(-60));
+    const QDir outFolder(folder);
+    const auto isIn = [&](const QString& name) { return QFileInfo::exists(outFolder.filePath(name)); };
+    const auto missingMinutes = [&] {
+        QStringList missing;
+        for (const QString& stem : day) {
+            if (!isIn(buyFileName(stem)) || !isIn(sellFileName(stem)))
+                missing << stem.right(4);
+        }
+        return missing;
+    };
+    const auto mayStillCome = [&] {
+        return std::any_of(day.begin(), day.end(), [&](const QString& stem) {
+            return scheduler.mayStillArrive(buyFileName(stem)) ||
+                   scheduler.mayStillArrive(sellFileName(stem));
         });
     };
+    // A follower started after --until gives its backlog the grace too.
+    const QDateTime graceFrom = std::max(*end, clock->now());
+    bool ended = false;
+    const auto endWith = [&](const QStringList& missing) {
+        ended = true;
+        if (json)
+            out(orderedJson({{QStringLiteral("event"), QStringLiteral("end")},
+                             {QStringLiteral("missing"), QJsonArray::fromStringList(missing)}}));
+        else
+            out(missing.isEmpty() ? QStringLiteral("end: every minute is in")
+                                  : QStringLiteral("end: missing ") + missing.join(QLatin1Char(' ')));
+        QCoreApplication::exit(missing.isEmpty() ? 0 : 1);
+    };
     const auto endIfDone = [&] {
-        // At --until, once the answers still expected are in: a day followed
-        // after the close gets its whole backlog first. While the server is
-        // away it waits for it a while, unless the day is complete anyway.
+        // At --until, once the day is complete; otherwise once nothing missing
+        // will be asked for again, or the grace is over. While the server is
+        // away it is waited for the grace, unless the day is complete anyway.
         const QDateTime now = clock->now();
-        if (now < *end || !scheduler.backlogHasRun())
+        if (ended || now < *end || !scheduler.backlogHasRun())
             return;
-        if ((!down && asked.isEmpty()) || dayComplete()) {
-            QCoreApplication::exit(0);
-        } else if (down && end->msecsTo(now) > kGraceMs) {
+        const QStringList missing = missingMinutes();
+        if (missing.isEmpty()) {
+            endWith(missing);
+        } else if (down && end->msecsTo(now) > graceMs) {
             err(QStringLiteral(
                     "vantorel-cli follow: the data server did not come back by %1; the day in %2 is "
                     "incomplete")
                     .arg(now.toString(QStringLiteral("HH:mm:ss")), folder));
-            QCoreApplication::exit(1);
+            endWith(missing);
+        } else if (!down && (!mayStillCome() || graceFrom.msecsTo(now) > graceMs)) {
+            endWith(missing);
         }
     };
     const auto event = [&](const QString& name, const QString& key, const QJsonValue& value,
@@ -157,7 +186,6 @@ int follow(QStringList args, bool json) {
     });
     QObject::connect(&engine, &TransferEngine::connectionLost, [&](const QString& reason) {
         down = true;
-        asked.clear();
         event(QStringLiteral("lost"), QStringLiteral("reason"), reason, QStringLiteral("lost: ") + reason);
         scheduler.connectionLost();
     });
@@ -165,16 +193,14 @@ int follow(QStringList args, bool json) {
         event(QStringLiteral("retry"), QStringLiteral("delayMs"), delayMs,
               QStringLiteral("retry in %1 ms").arg(delayMs));
     });
-    // The clock pass asks for the current minute until it is there: a minute not
-    // published yet is said once, not every 100 ms.
+    // A minute not published yet is asked for again and again: it is said
+    // missing once, not at every answer.
     QSet<QString> saidMissing;
     QObject::connect(&engine, &TransferEngine::replyHandled, [&](const TransferReply& reply) {
         // A header no one knows answers no request.
         if (reply.outcome == TransferReply::Outcome::UnknownHeader)
             return;
-        const QString name = reply.name.isEmpty() && !asked.isEmpty() ? asked.first() : reply.name;
-        if (!asked.isEmpty())
-            asked.removeFirst();
+        const QString name = reply.name.isEmpty() ? reply.requested : reply.name;
         const bool missing = reply.outcome == TransferReply::Outcome::ServerError;
         const bool again = missing && saidMissing.contains(name);
         if (missing)

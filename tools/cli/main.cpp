@@ -4,6 +4,7 @@
 //   vantorel-cli grid [--json] FILE
 //   vantorel-cli compare [--json] BUY_FILE SELL_FILE
 //   vantorel-cli follow [--json] --server HOST:PORT --out DIR [--until HH:MM] [--clock-from HH:MM[:SS]]
+//                       [--grace SECONDS]
 //   vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]
 //   vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] BUY SELL [BUY SELL ...]
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
@@ -23,9 +24,11 @@
 #include "snapshots/TransferEngine.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -44,7 +47,7 @@ int usage() {
         "       vantorel-cli grid [--json] FILE\n"
         "       vantorel-cli compare [--json] BUY_FILE SELL_FILE\n"
         "       vantorel-cli follow [--json] --server HOST:PORT --out DIR [--until HH:MM] "
-        "[--clock-from HH:MM[:SS]]\n"
+        "[--clock-from HH:MM[:SS]] [--grace SECONDS]\n"
         "       vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]\n"
         "       vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] "
         "BUY SELL [BUY SELL ...]\n"
@@ -134,10 +137,14 @@ int fetch(QStringList args, bool json) {
     if (!address || folder.isEmpty() || names.isEmpty() || timeoutMs <= 0)
         return usage();
 
+    names.removeDuplicates();
     TransferEngine engine(address->first, address->second, folder);
     QJsonArray replies;
-    int answered = 0;
-    int stored = 0;
+    // The last answer for each name, the names stored, and the names settled:
+    // their answer would not change by asking again on this connection.
+    QHash<QString, TransferReply::Outcome> answers;
+    QSet<QString> stored;
+    QSet<QString> settled;
     int exitCode = -1;
     const auto finish = [&](int code) {
         if (exitCode < 0) {
@@ -145,20 +152,27 @@ int fetch(QStringList args, bool json) {
             QCoreApplication::exit(code);
         }
     };
+    // Every name without its answer: first, and again after a reconnect.
     QObject::connect(&engine, &TransferEngine::connected, [&] {
-        for (const QString& name : std::as_const(names))
-            engine.request(name);
+        for (const QString& name : std::as_const(names)) {
+            if (!settled.contains(name))
+                engine.request(name);
+        }
     });
     QObject::connect(&engine, &TransferEngine::replyHandled, [&](const TransferReply& reply) {
-        // Every request has one answer, in order; a stray header answers nothing.
-        QString name = reply.name;
-        if (reply.outcome != TransferReply::Outcome::UnknownHeader) {
-            if (answered < names.size() && name.isEmpty())
-                name = names[answered];
-            ++answered;
+        // A stray header answers nothing.
+        if (reply.outcome == TransferReply::Outcome::UnknownHeader)
+            return;
+        if (reply.outcome == TransferReply::Outcome::Stored)
+            stored.insert(reply.name);
+        const QString asked = reply.requested.isEmpty() ? reply.name : reply.requested;
+        if (names.contains(asked)) {
+            answers.insert(asked, reply.outcome);
+            // A reply cut off with its connection is asked for again once it is back.
+            if (reply.outcome != TransferReply::Outcome::Failed || engine.isConnected())
+                settled.insert(asked);
         }
-        if (reply.outcome == TransferReply::Outcome::Stored && names.contains(reply.name))
-            ++stored;
+        const QString name = reply.name.isEmpty() ? reply.requested : reply.name;
         if (json) {
             replies.append(QJsonObject{{QStringLiteral("name"), name},
                                        {QStringLiteral("outcome"), cli::outcomeName(reply.outcome)},
@@ -166,8 +180,11 @@ int fetch(QStringList args, bool json) {
         } else {
             out(QStringLiteral("%1 %2 %3").arg(cli::outcomeName(reply.outcome), name).arg(reply.bytes));
         }
-        if (answered >= names.size())
-            finish(stored == names.size() ? 0 : 1);
+        if (settled.size() == names.size())
+            finish(
+                std::all_of(names.begin(), names.end(), [&](const QString& n) { return stored.contains(n); })
+                    ? 0
+                    : 1);
     });
     QObject::connect(&engine, &TransferEngine::notice, [](const QString& text) { err(text); });
     QObject::connect(&engine, &TransferEngine::startFailed, [&](const QString& text) {
@@ -175,12 +192,18 @@ int fetch(QStringList args, bool json) {
         finish(1);
     });
     QTimer::singleShot(timeoutMs, [&] {
-        err(QStringLiteral("timed out with %1 of %2 requests answered").arg(answered).arg(names.size()));
+        err(QStringLiteral("timed out with %1 of %2 names answered").arg(settled.size()).arg(names.size()));
         finish(1);
     });
     engine.start();
     const int code = QCoreApplication::exec();
     engine.stop();
+    for (const QString& name : std::as_const(names)) {
+        if (!stored.contains(name))
+            err(QStringLiteral("not stored: %1 (%2)")
+                    .arg(name, answers.contains(name) ? cli::outcomeName(answers.value(name))
+                                                      : QStringLiteral("no answer")));
+    }
     if (json)
         out(QString::fromUtf8(QJsonDocument(replies).toJson(QJsonDocument::Compact)));
     return code;

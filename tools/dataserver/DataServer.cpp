@@ -27,9 +27,11 @@ bool DataServer::listen(const QHostAddress& address, quint16 port) {
 }
 
 QDateTime DataServer::now() const {
-    if (m_options.now)
-        return *m_options.now;
-    return m_running ? m_running->now() : QDateTime::currentDateTime();
+    const QDateTime clock = m_options.now     ? *m_options.now
+                            : m_running       ? m_running->now()
+                            : m_options.clock ? m_options.clock->now()
+                                              : QDateTime::currentDateTime();
+    return clock.addSecs(-m_options.lagSeconds);
 }
 
 void DataServer::onNewConnection() {

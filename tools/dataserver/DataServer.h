@@ -24,7 +24,11 @@ struct ServerOptions {
     int stocks = 2500;
     std::uint64_t seed = 1;
     std::optional<QDateTime> now;       // a fixed clock, or
-    std::optional<QDateTime> clockFrom; // a clock that starts there and runs; the system clock otherwise
+    std::optional<QDateTime> clockFrom; // a clock that starts there and runs, or
+    const Clock* clock = nullptr; // this one (a server in a test's own process); the system clock otherwise
+    // The server's clock stands this far behind the clock above: it publishes
+    // each minute that many seconds late.
+    int lagSeconds = 0;
     Fault fault = Fault::None;
 };
 

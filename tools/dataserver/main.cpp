@@ -40,10 +40,14 @@ int main(int argc, char* argv[]) {
         QStringLiteral("clock-from"),
         QStringLiteral("A clock that starts at this time of today and runs at real speed, HH:MM[:SS]."),
         QStringLiteral("TIME"));
+    const QCommandLineOption lag(
+        QStringLiteral("lag"),
+        QStringLiteral("Publish each minute this many seconds late: the server's clock stands behind (0)."),
+        QStringLiteral("SECONDS"), QStringLiteral("0"));
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("cut | stall | bad-header: misbehave on every file reply."),
                                    QStringLiteral("MODE"));
-    parser.addOptions({bind, port, root, synthetic, stocks, seed, now, clockFrom, fault});
+    parser.addOptions({bind, port, root, synthetic, stocks, seed, now, clockFrom, lag, fault});
     parser.process(app);
 
     const auto fail = [](const QString& text) {
@@ -74,6 +78,9 @@ int main(int argc, char* argv[]) {
         if (options.now)
             return fail(QStringLiteral("give at most one of --now and --clock-from"));
     }
+    options.lagSeconds = parser.value(lag).toInt(&ok);
+    if (!ok || options.lagSeconds < 0)
+        return fail(QStringLiteral("--lag wants a number of seconds"));
     const QString mode = parser.value(fault);
     if (mode == QLatin1String("cut"))
         options.fault = Fault::Cut;
