@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -163,7 +164,6 @@ protected:
                 m_couldRun.insert(stem);
             const qint32 count = m_main->results().count();
             if (count != m_lastCount) {
-                m_runs[stem] += (count - m_lastCount) / 2;
                 m_lastCount = count;
                 m_counts << m_lastCount;
             }
@@ -198,6 +198,8 @@ protected:
     TopTenWindow* m_top = nullptr;
 
     QSet<QString> m_couldRun;
+    // The auto runs of each minute, as the minute the run put in the buy picker:
+    // a run near a minute's end is still its own minute's.
     QHash<QString, int> m_runs;
     qint32 m_lastCount = 0;
     QList<qint32> m_counts;
@@ -212,6 +214,8 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
     QTest::mouseClick(test::control<QRadioButton>(*m_main, "autoModeButton"), Qt::LeftButton, {},
                       QPoint(6, 9));
     ASSERT_TRUE(m_main->isAutoMode());
+    QObject::connect(test::control<QDateTimeEdit>(*m_main, "buyPicker"), &QDateTimeEdit::dateTimeChanged,
+                     [this](const QDateTime& minute) { ++m_runs[slotStem(minute)]; });
     m_top = m_main->openTopTenWindow();
     QTest::mouseClick(test::control<QPushButton>(*m_top, "queryButton"), Qt::LeftButton);
     ASSERT_TRUE(m_top->isFollowing());
@@ -297,8 +301,10 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
             EXPECT_LT(m_storedAt.value(name).value(0), QDateTime(kDay, t.addSecs(60))) << name.toStdString();
     }
 
-    // The auto mode ran once in every minute it could, never twice in one.
-    EXPECT_GT(m_couldRun.size(), 300);
+    // The auto mode ran once in every minute it could, never twice in one. Most
+    // minutes give it the chance; the faults' minutes and the late server's half
+    // hour, whose files come halfway through their minute, need not.
+    EXPECT_GT(m_couldRun.size(), 270);
     // (09:00 is the minute the pickers show from the start: it counts as run.)
     m_couldRun.remove(stemOf(QTime(9, 0)));
     for (const QString& stem : std::as_const(m_couldRun))
