@@ -9,13 +9,37 @@ namespace vantorel {
 void MessageBoxes::show(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    // The text may come from the network: markup in it stays text, never a link.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 void MessageBoxes::standardError(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    // The text may come from the network: markup in it stays text, never a link.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void MessageBoxes::openNotice(const QString& kind, const QString& text, std::function<void()> closed) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                                QApplication::activeWindow());
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_notices.insert(kind, box);
+    QObject::connect(box, &QMessageBox::finished, box, [this, kind, box, closed = std::move(closed)] {
+        if (m_notices.value(kind) == box)
+            m_notices.remove(kind);
+        closed();
+    });
+    box->show();
+}
+
+void MessageBoxes::updateNotice(const QString& kind, const QString& text) {
+    if (QMessageBox* box = m_notices.value(kind))
+        box->setText(text);
 }
 
 QString MessageBoxes::saveFileName(const QString& suggestedName) {

@@ -4,21 +4,33 @@
 
 #include "common/Guard.h"
 
+#include <QDebug>
+
 namespace vantorel {
 
 TransferWindow::TransferWindow(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::TransferWindow>())
     , m_ctx(context)
-    , m_engine(context.config.dataServerHost, context.config.dataServerPort, context.folder.dataFolder()) {
+    , m_engine(context.config.dataServerHost, context.config.dataServerPort, context.folder.dataFolder())
+    , m_notices([](const QString& text) { qWarning().noquote() << text; }) {
     m_ui->setupUi(this);
 
     Messages& messages = m_ctx.messages;
     connectGuarded(m_ui->requestButton, &QPushButton::clicked, this, messages,
                    &TransferWindow::requestTypedFile);
-    // Boxes are shown from the event loop, never from inside the reading of a reply.
+    // Notices are shown from the event loop, never from inside the reading of a
+    // reply; a failure that repeats counts in the notice already open.
     connect(
-        &m_engine, &TransferEngine::notice, this, [&messages](const QString& text) { messages.show(text); },
+        &m_engine, &TransferEngine::notice, this,
+        [this, &messages](const QString& text) {
+            const NoticeGate::Notice notice = m_notices.post(text);
+            if (notice.opens)
+                messages.openNotice(notice.kind, notice.text,
+                                    [this, kind = notice.kind] { m_notices.closed(kind); });
+            else
+                messages.updateNotice(notice.kind, notice.text);
+        },
         Qt::QueuedConnection);
     connect(
         &m_engine, &TransferEngine::startFailed, this,
