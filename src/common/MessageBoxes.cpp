@@ -43,6 +43,9 @@ void MessageBoxes::updateNotice(const QString& kind, const QString& text) {
 }
 
 QString MessageBoxes::saveFileName(const QString& suggestedName) {
+    if (suggestedName.endsWith(QLatin1String(".xlsx")))
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Excel로 저장"),
+                                            suggestedName, QStringLiteral("Excel (*.xlsx)"));
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("CSV로 저장"),
                                         suggestedName, QStringLiteral("CSV (*.csv)"));
 }

@@ -18,7 +18,8 @@ public:
     // The application's standard error box, for errors no handler caught.
     virtual void standardError(const QString& text) = 0;
 
-    // Asks where to save a file, offering the name; empty when the member cancels.
+    // Asks where to save a file, offering the name (its suffix says the file's
+    // type); empty when the member cancels.
     virtual QString saveFileName(const QString& suggestedName) = 0;
 
     // A box for a failure that may repeat, shown without holding up the program
