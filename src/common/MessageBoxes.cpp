@@ -23,8 +23,9 @@ void MessageBoxes::standardError(const QString& text) {
 }
 
 void MessageBoxes::openNotice(const QString& kind, const QString& text, std::function<void()> closed) {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                                QApplication::activeWindow());
+    // A window of its own: a window it stood over may close first, which would
+    // take the notice with it and leave its kind counted as open.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,6 +5,7 @@
 #include "common/Guard.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace vantorel {
 
@@ -25,9 +26,13 @@ TransferWindow::TransferWindow(AppContext& context, QWidget* parent)
         &m_engine, &TransferEngine::notice, this,
         [this, &messages](const QString& text) {
             const NoticeGate::Notice notice = m_notices.post(text);
+            // The notice may be closed after this window is gone.
             if (notice.opens)
                 messages.openNotice(notice.kind, notice.text,
-                                    [this, kind = notice.kind] { m_notices.closed(kind); });
+                                    [window = QPointer<TransferWindow>(this), kind = notice.kind] {
+                                        if (window)
+                                            window->m_notices.closed(kind);
+                                    });
             else
                 messages.updateNotice(notice.kind, notice.text);
         },
