@@ -81,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     }
 
     try {
-        writeProfileString(path, section, key, value);
+        if (!writeProfileString(path, section, key, value)) {
+            fuzz::check(value.contains(QLatin1Char('\r')), "only a line break is refused", value);
+            fuzz::check(contents(path) == before, "a refused value leaves the file as it was");
+            return 0;
+        }
     } catch (const Error&) {
         fuzz::check(contents(path) == before, "a refused write leaves the file as it was");
         return 0;

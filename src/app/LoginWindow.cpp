@@ -105,7 +105,9 @@ void LoginWindow::loadSavedId() {
 }
 
 void LoginWindow::saveId(const QString& userId) {
-    writeProfileString(m_ctx.folder.settingsFile(), kSection, kUserIdKey, userId);
+    // An ID with a line break is refused by the writer: it is not saved, and
+    // the sign-in goes on.
+    (void)writeProfileString(m_ctx.folder.settingsFile(), kSection, kUserIdKey, userId);
 }
 
 void LoginWindow::forgetSavedId() {

@@ -2,6 +2,7 @@
 
 #include "common/TextGrid.h"
 
+#include <QSaveFile>
 #include <QStringList>
 
 namespace vantorel {
@@ -19,7 +20,7 @@ QString quoted(const QString& cell, QChar separator) {
 QString lineOf(const TextGrid& grid, int row, const CellBlock& block, QChar separator) {
     QStringList cells;
     for (int c = block.firstColumn; c <= block.lastColumn; ++c)
-        cells << quoted(grid.cell(c, row), separator);
+        cells << quoted(spreadsheetSafe(grid.cell(c, row)), separator);
     return cells.join(separator);
 }
 
@@ -34,6 +35,15 @@ QStringList linesOf(const TextGrid& grid, const CellBlock& block, QChar separato
 
 } // namespace
 
+QString spreadsheetSafe(const QString& cell) {
+    if (cell.isEmpty())
+        return cell;
+    const QChar first = cell.front();
+    const bool formula = first == u'=' || first == u'+' || first == u'@' || first == u'\t' ||
+                         first == u'\r' || (first == u'-' && !(cell.size() > 1 && cell[1].isDigit()));
+    return formula ? QLatin1Char('\'') + cell : cell;
+}
+
 CellBlock CellBlock::whole(const TextGrid& grid) {
     return {0, grid.columnCount() - 1, 0, grid.rowCount() - 1};
 }
@@ -45,6 +55,14 @@ QString gridAsTabText(const TextGrid& grid, const CellBlock& block) {
 QByteArray gridAsCsv(const TextGrid& grid) {
     return "\xEF\xBB\xBF" + linesOf(grid, CellBlock::whole(grid), u',').join(QLatin1String("\r\n")).toUtf8() +
            "\r\n";
+}
+
+QString saveGridCsv(const TextGrid& grid, const QString& path) {
+    QSaveFile file(path);
+    const QByteArray bytes = gridAsCsv(grid);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return {};
 }
 
 } // namespace vantorel

@@ -18,12 +18,20 @@ struct CellBlock {
     static CellBlock whole(const TextGrid& grid);
 };
 
+// A cell as it may reach a spreadsheet: text that a spreadsheet would run as a
+// formula (a start of =, +, @, a tab, a CR, or - not before a digit) gets a
+// leading ' so that it stays text; numbers such as -5 stay numbers.
+QString spreadsheetSafe(const QString& cell);
+
 // Tab-separated lines, as spreadsheets paste them; a cell holding a tab, a line
-// break or a quote is quoted.
+// break or a quote is quoted. Cells are made spreadsheet-safe.
 QString gridAsTabText(const TextGrid& grid, const CellBlock& block);
 
 // The whole grid as CSV in UTF-8 with a byte-order mark (so that a spreadsheet
-// reads the Korean names right), CR LF line ends, quoted where needed.
+// reads the Korean names right), CR LF line ends, quoted where needed, cells
+// made spreadsheet-safe.
 QByteArray gridAsCsv(const TextGrid& grid);
+// Writes gridAsCsv to the file whole or not at all; the error's text when it fails.
+QString saveGridCsv(const TextGrid& grid, const QString& path);
 
 } // namespace vantorel

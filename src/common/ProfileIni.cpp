@@ -164,8 +164,10 @@ QString readProfileString(const QString& file, const QString& section, const QSt
     return fallback;
 }
 
-void writeProfileString(const QString& file, const QString& section, const QString& key,
+bool writeProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value) {
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        return false;
     IniText ini = readIniForWriting(file);
     const QStringList lines = ini.texts();
     const IniLine line = makeLine(ini, file, key + QLatin1String("=\"") + value + QLatin1Char('"'));
@@ -194,6 +196,7 @@ void writeProfileString(const QString& file, const QString& section, const QStri
         }
     }
     writeIni(file, ini);
+    return true;
 }
 
 void removeProfileKey(const QString& file, const QString& section, const QString& key) {

@@ -16,9 +16,11 @@ namespace vantorel {
 QString readProfileString(const QString& file, const QString& section, const QString& key,
                           const QString& fallback);
 
-// Creates the file and the section when missing. Throws Error when the file
-// cannot be read or written.
-void writeProfileString(const QString& file, const QString& section, const QString& key,
+// Creates the file and the section when missing. A value with a line break (CR
+// or LF) would end its line and read back cut short: it is refused, nothing is
+// written, and the answer is false. Throws Error when the file cannot be read
+// or written.
+bool writeProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
 
 // Removes the key. Throws Error when the file cannot be read or written.

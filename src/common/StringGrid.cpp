@@ -1,6 +1,7 @@
 #include "common/StringGrid.h"
 
 #include "common/GridText.h"
+#include "common/GridWorkbook.h"
 
 #include <QAbstractTableModel>
 #include <QClipboard>
@@ -10,7 +11,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -262,28 +262,37 @@ QString StringGrid::copiedText() const {
 }
 
 QString StringGrid::saveCsv(const QString& path) const {
-    QSaveFile file(path);
-    const QByteArray bytes = gridAsCsv(*m_grid);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return {};
+    return saveGridCsv(*m_grid, path);
+}
+
+QString StringGrid::saveWorkbook(const QString& path) const {
+    return saveGridWorkbook(
+        *m_grid, sheetName(), [this](int c, int r) { return lookOf(c, r); }, path);
+}
+
+QString StringGrid::sheetName() const {
+    return objectName().isEmpty() ? QStringLiteral("grid") : objectName();
 }
 
 void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
     if (!m_messages)
         return;
     QMenu menu(this);
-    QAction* save = menu.addAction(QStringLiteral("CSV로 저장…"));
-    if (menu.exec(event->globalPos()) != save)
+    QAction* saveCsvAction = menu.addAction(QStringLiteral("CSV로 저장…"));
+    QAction* saveWorkbookAction = menu.addAction(QStringLiteral("Excel로 저장…"));
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen != saveCsvAction && chosen != saveWorkbookAction)
         return;
-    const QString name =
-        (objectName().isEmpty() ? QStringLiteral("grid") : objectName()) + QStringLiteral(".csv");
-    const QString path = m_messages->saveFileName(name);
+    const bool csv = chosen == saveCsvAction;
+    const QString path =
+        m_messages->saveFileName(sheetName() + (csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx")));
     if (path.isEmpty())
         return;
-    if (const QString error = saveCsv(path); !error.isEmpty())
-        m_messages->show(QStringLiteral("CSV 파일을 저장하지 못했습니다: ") + path + QStringLiteral("\n") +
-                         error);
+    const QString error = csv ? saveCsv(path) : saveWorkbook(path);
+    if (!error.isEmpty())
+        m_messages->show((csv ? QStringLiteral("CSV 파일을 저장하지 못했습니다: ")
+                              : QStringLiteral("Excel 파일을 저장하지 못했습니다: ")) +
+                         path + QStringLiteral("\n") + error);
 }
 
 } // namespace vantorel

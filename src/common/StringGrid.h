@@ -16,7 +16,7 @@ class TextGridModel;
 // grid lines, cells not editable. Each cell's background (and, where the rule
 // says, its text colour and weight) comes from a colour rule; its text is
 // written 2 px right of and below the cell's corner. Ctrl+C copies, and the
-// context menu saves the grid as CSV.
+// context menu saves the grid as CSV or as an Excel workbook.
 //
 // A form places it as a promoted QTableView; the window then hands it the grid
 // it shows and the widths of its columns.
@@ -54,13 +54,16 @@ public:
     // Row 0 stays above the other rows as a heading when they scroll, in bold
     // on the button face.
     void setHeadingRowFixed();
-    // Where "CSV로 저장…" asks for a file and says that saving failed.
+    // Where "CSV로 저장…" and "Excel로 저장…" ask for a file and say that saving failed.
     void setMessages(Messages& messages) { m_messages = &messages; }
     // What Ctrl+C puts on the clipboard: the selected block with its headings,
     // or the whole grid when nothing is selected.
     QString copiedText() const;
     // Writes the whole grid as CSV; the error's text when it fails.
     QString saveCsv(const QString& path) const;
+    // Writes the whole grid as an Excel workbook, its sheet named after the
+    // grid, the cells in the grid's colours; the error's text when it fails.
+    QString saveWorkbook(const QString& path) const;
 
 signals:
     // The member selected the cell, by mouse or keyboard; nothing else (focus,
@@ -75,6 +78,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QString sheetName() const;
     void selectedByMember(const QModelIndex& cell);
 
     TextGrid m_emptyGrid;

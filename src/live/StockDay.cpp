@@ -57,7 +57,10 @@ QStringList StockDay::filesToRead(const QStringList& stems) const {
 void StockDay::fill(const QStringList& stems, const QString& code) {
     for (qsizetype i = 0; i < stems.size(); ++i) {
         const QString& stem = stems[i];
-        if (!present(buyFileName(stem)) || !present(sellFileName(stem)))
+        // Files stored after the query took its list are not read yet: the
+        // minute waits for the late-minute path rather than get an empty row.
+        if (!present(buyFileName(stem)) || !present(sellFileName(stem)) ||
+            !m_index.isRead({buyFileName(stem), sellFileName(stem)}))
             continue;
         const int row = m_grid.rowCount() - 1;
         loadSideCount(buyFileName(stem), code, row, 1);

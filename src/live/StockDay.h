@@ -26,8 +26,8 @@ public:
     // The files a query over the stems reads: both of every stem whose two files
     // are in the folder.
     QStringList filesToRead(const QStringList& stems) const;
-    // The query's rows: one for each stem with both files, in order; an empty
-    // row after them unless the last stem had its row.
+    // The query's rows: one for each stem with both files read by the index, in
+    // order; an empty row after them unless the last stem had its row.
     void fill(const QStringList& stems, const QString& code);
     // The live refresh: writes the minute into the last row (a new one when the
     // last holds another minute) and adds an empty one.

@@ -119,8 +119,9 @@ bool StockWindow::onCodeKeyPress(int key, const QString& text) {
         return true;
     }
     // A character typed (not a key that types none, such as an arrow or
-    // Delete) ends the live refresh, and a query still waiting with it.
-    if (!text.isEmpty() && key != Qt::Key_Delete) {
+    // Delete, nor Tab, which Qt gives the text "\t" but which moves the focus)
+    // ends the live refresh, and a query still waiting with it.
+    if (!text.isEmpty() && key != Qt::Key_Delete && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
         m_following = false;
         ++m_query;
     }

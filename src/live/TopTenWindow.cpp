@@ -8,7 +8,6 @@
 #include "comparison/Comparison.h"
 #include "comparison/ResultTable.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -128,8 +127,6 @@ void TopTenWindow::refresh() {
     m_ui->buyGrid->refresh();
     m_ui->sellGrid->refresh();
     m_seenResultCount = m_results.count();
-    if (!m_lists.buyLines().isEmpty() || !m_lists.sellLines().isEmpty())
-        QApplication::alert(this);
 }
 
 void TopTenWindow::onBuyCellSelected(int, int row) {

@@ -312,6 +312,8 @@ void MainWindow::repaintGrids() {
 }
 
 void MainWindow::clearDataFolder() {
+    // The index's reads end first: a file being read would stay behind on Windows.
+    m_dayIndex->waitForIdle();
     QStringList files;
     listFolderFiles(m_ctx.folder.dataFolder(), files);
     for (const QString& path : std::as_const(files))

@@ -29,6 +29,9 @@ QByteArray readSnapshotPayload(const QString& filePath) {
     const QByteArray envelope = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(filePath, file.errorString()));
+    // Closed before decoding: on Windows a file held open cannot be deleted or
+    // replaced meanwhile.
+    file.close();
     // The envelope is base64 text; anything that is not even UTF-8 is no envelope.
     if (!QByteArrayView(envelope).isValidUtf8())
         throw Error(QStringLiteral("The file \"%1\" is not UTF-8 text.").arg(filePath));

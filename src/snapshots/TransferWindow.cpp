@@ -4,21 +4,38 @@
 
 #include "common/Guard.h"
 
+#include <QDebug>
+#include <QPointer>
+
 namespace vantorel {
 
 TransferWindow::TransferWindow(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::TransferWindow>())
     , m_ctx(context)
-    , m_engine(context.config.dataServerHost, context.config.dataServerPort, context.folder.dataFolder()) {
+    , m_engine(context.config.dataServerHost, context.config.dataServerPort, context.folder.dataFolder())
+    , m_notices([](const QString& text) { qWarning().noquote() << text; }) {
     m_ui->setupUi(this);
 
     Messages& messages = m_ctx.messages;
     connectGuarded(m_ui->requestButton, &QPushButton::clicked, this, messages,
                    &TransferWindow::requestTypedFile);
-    // Boxes are shown from the event loop, never from inside the reading of a reply.
+    // Notices are shown from the event loop, never from inside the reading of a
+    // reply; a failure that repeats counts in the notice already open.
     connect(
-        &m_engine, &TransferEngine::notice, this, [&messages](const QString& text) { messages.show(text); },
+        &m_engine, &TransferEngine::notice, this,
+        [this, &messages](const QString& text) {
+            const NoticeGate::Notice notice = m_notices.post(text);
+            // The notice may be closed after this window is gone.
+            if (notice.opens)
+                messages.openNotice(notice.kind, notice.text,
+                                    [window = QPointer<TransferWindow>(this), kind = notice.kind] {
+                                        if (window)
+                                            window->m_notices.closed(kind);
+                                    });
+            else
+                messages.updateNotice(notice.kind, notice.text);
+        },
         Qt::QueuedConnection);
     connect(
         &m_engine, &TransferEngine::startFailed, this,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "common/NoticeGate.h"
 #include "snapshots/TransferEngine.h"
 
 #include <QWidget>
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<Ui::TransferWindow> m_ui;
     AppContext& m_ctx;
     TransferEngine m_engine;
+    NoticeGate m_notices;
 };
 
 } // namespace vantorel

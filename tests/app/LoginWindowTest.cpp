@@ -216,6 +216,21 @@ TEST_F(LoginWindowTest, TheSaveBoxDecidesWhetherEvenAFailedLoginKeepsTheId) {
     EXPECT_EQ(m_messages.shown, QStringList{kWrongCredentials});
     EXPECT_EQ(savedId(), QStringLiteral("a,b=\"c\";"));
 
+    // An ID pasted with a line break is not saved (it would read back cut
+    // short); the sign-in goes on to its answer.
+    m_messages.shown.clear();
+    idField(*login)->clear();
+    QApplication::clipboard()->setText(QStringLiteral("ab\ncd"));
+    QTest::mouseClick(idField(*login), Qt::LeftButton);
+    QTest::keyClick(idField(*login), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(idField(*login)->text(), QStringLiteral("ab\ncd"));
+    passwordField(*login)->clear();
+    typeText(passwordField(*login), QStringLiteral("nope"));
+    clickSignIn(*login);
+    EXPECT_EQ(m_messages.shown, QStringList{kWrongCredentials});
+    EXPECT_TRUE(m_messages.errors.isEmpty());
+    EXPECT_EQ(savedId(), QStringLiteral("a,b=\"c\";"));
+
     QTest::mouseClick(saveIdBox(*login), Qt::LeftButton);
     EXPECT_FALSE(saveIdBox(*login)->isChecked());
     signIn(*login, QStringLiteral("Member1"), QStringLiteral("nope"));

@@ -69,8 +69,19 @@ TEST_F(ProfileIni, AnyLatin1IdRoundTripsExactly) {
         QStringLiteral("tab\there"),
     };
     for (const QString& id : ids) {
-        writeProfileString(path(), kSection, kKey, id);
+        EXPECT_TRUE(writeProfileString(path(), kSection, kKey, id)) << id.toStdString();
         EXPECT_EQ(readProfileString(path(), kSection, kKey, QStringLiteral("?")), id) << id.toStdString();
+    }
+    // A line break would read back cut short ("ab" for "ab\ncd"): refused, and the
+    // file keeps its bytes and the ID saved before.
+    writeProfileString(path(), kSection, kKey, QStringLiteral("member01"));
+    const QByteArray before = readRaw();
+    const QString refused[] = {QStringLiteral("ab\ncd"), QStringLiteral("ab\r\ncd"), QStringLiteral("ab\rcd"),
+                               QStringLiteral("ab\n"), QStringLiteral("\r")};
+    for (const QString& id : refused) {
+        EXPECT_FALSE(writeProfileString(path(), kSection, kKey, id)) << id.toStdString();
+        EXPECT_EQ(readRaw(), before) << id.toStdString();
+        EXPECT_EQ(readProfileString(path(), kSection, kKey, QStringLiteral("?")), QStringLiteral("member01"));
     }
 }
 

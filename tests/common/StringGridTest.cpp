@@ -2,6 +2,7 @@
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
+#include "support/Workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +95,49 @@ TEST(StringGridExport, TheContextMenuSavesTheGridAsCsvForASpreadsheet) {
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown[0].startsWith(QStringLiteral("CSV 파일을 저장하지 못했습니다: ") + nowhere))
         << messages.shown[0].toStdString();
+}
+
+TEST(StringGridExport, TheContextMenuSavesTheGridAsAWorkbookInItsColours) {
+    QTemporaryDir dir;
+    test::RecordingMessages messages;
+    TextGrid grid = sampleGrid();
+    StringGrid view(grid, {60, 80, 50}, 20);
+    view.setObjectName(QStringLiteral("buyGrid"));
+    view.setMessages(messages);
+    view.setColourRule([](int, int r) { return r == 2 ? CellLook(kRed) : CellLook(); });
+    view.resize(300, 200);
+    view.show();
+    // The member picks the menu's second item, "Excel로 저장…".
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 2);
+        EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("CSV로 저장…"));
+        EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Excel로 저장…"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[1]).center());
+    });
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("매수.xlsx"));
+    messages.saveAnswers << path;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, centre(view, 0, 1),
+                            view.mapToGlobal(centre(view, 0, 1)));
+    QApplication::sendEvent(view.viewport(), &event);
+
+    EXPECT_EQ(messages.asked, QStringList{QStringLiteral("buyGrid.xlsx")});
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u'\n').toStdString();
+    const QJsonObject book = test::readWorkbook(path);
+    EXPECT_EQ(book[QStringLiteral("sheets")].toArray().at(0).toString(), QStringLiteral("buyGrid"));
+    const QJsonArray rows = book[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 4);
+    const auto cell = [&](int c, int r) { return rows[r].toArray()[c].toObject(); };
+    EXPECT_EQ(cell(0, 1)[QStringLiteral("value")].toString(), QStringLiteral("005930"));
+    EXPECT_EQ(cell(0, 1)[QStringLiteral("type")].toString(), QStringLiteral("s"));
+    EXPECT_EQ(cell(1, 2)[QStringLiteral("value")].toString(), QStringLiteral("SK \"하이닉스\", 우"));
+    EXPECT_EQ(cell(2, 3)[QStringLiteral("type")].toString(), QStringLiteral("n"));
+    EXPECT_EQ(cell(2, 3)[QStringLiteral("value")].toInt(), -3);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(cell(c, 2)[QStringLiteral("fill")].toString(), QStringLiteral("FFFF0000")) << c;
+        EXPECT_TRUE(cell(c, 1)[QStringLiteral("fill")].isNull()) << c;
+    }
 }
 
 } // namespace

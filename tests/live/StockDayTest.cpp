@@ -252,5 +252,33 @@ TEST(StockDayColours, RowsFromTheThirdOnShowHowTheCountsMoved) {
     EXPECT_EQ(StockDay::rowColour(grid, 8), kWhite);
 }
 
+// A file stored after the query took its list, before the index read it: the
+// minute gets no row (an empty one would never be filled) and stays for the
+// late-minute path.
+TEST_F(StockDayTest, AMinuteWhoseFilesAreNotReadYetGetsNoRowAndStaysForTheLatePath) {
+    putMinute(QStringLiteral("0900"), {"090000,005930,삼성전자,2"}, {"090000,005930,삼성전자,1"});
+    query(QTime(9, 0, 30), QStringLiteral("005930"));
+    putMinute(QStringLiteral("0901"), {"090100,005930,삼성전자,5"}, {"090100,005930,삼성전자,1"});
+
+    const QStringList stems = backlogStems(QDateTime(QDate(2025, 7, 1), QTime(9, 1, 30)));
+    m_day.clearRows();
+    m_day.fill(stems, QStringLiteral("005930"));
+    EXPECT_EQ(rows(), (QList<QStringList>{{QStringLiteral("09 : 00"), QStringLiteral("2"),
+                                           QStringLiteral("1"), QStringLiteral("1")},
+                                          {QString(), QString(), QString(), QString()}}));
+    EXPECT_TRUE(m_day.shows(QStringLiteral("20250701_0900")));
+    EXPECT_FALSE(m_day.shows(QStringLiteral("20250701_0901")));
+
+    bool read = false;
+    m_index.whenRead(m_day.filesToRead(stems), &m_index, [&] { read = true; });
+    ASSERT_TRUE(waitUntil([&] { return read; }));
+    m_day.insertLate(QStringLiteral("20250701_0901"), QStringLiteral("005930"));
+    EXPECT_EQ(rows(),
+              (QList<QStringList>{
+                  {QStringLiteral("09 : 00"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")},
+                  {QStringLiteral("09 : 01"), QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("4")},
+                  {QString(), QString(), QString(), QString()}}));
+}
+
 } // namespace
 } // namespace vantorel

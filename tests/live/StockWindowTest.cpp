@@ -160,6 +160,32 @@ TEST_F(SingleStockWindow, AQueryListsTheDayAndTheLiveRefreshAppendsEachNewMinute
     EXPECT_EQ(m_window->size(), QSize(311, 441));
 }
 
+// Tab and Shift+Tab move the focus as everywhere else (Qt gives them the text
+// "\t"); only a key that types into the code ends the live refresh.
+TEST_F(SingleStockWindow, TabbingOutOfTheCodeKeepsTheLiveRefresh) {
+    m_window->show();
+    for (QTime t(9, 0); t <= QTime(10, 5); t = t.addSecs(60))
+        putMinute(t.hour(), t.minute(), 2, 1);
+    typeCode(QStringLiteral("005930"));
+    QTest::keyClick(codeField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return m_window->isFollowing(); }));
+
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers{}},
+          std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers{Qt::ShiftModifier}}}) {
+        codeField()->setFocus();
+        QTest::keyClick(codeField(), key, modifiers);
+        EXPECT_TRUE(m_window->isFollowing()) << key;
+    }
+    m_clock.set(at(10, 6, 2));
+    putMinute(10, 6, 9, 1);
+    ASSERT_TRUE(
+        waitUntil([&] { return grid().cell(0, grid().rowCount() - 2) == QStringLiteral("10 : 06"); }));
+
+    QTest::keyClick(codeField(), Qt::Key_1);
+    EXPECT_FALSE(m_window->isFollowing());
+}
+
 TEST_F(SingleStockWindow, BeforeTheOpeningTheQueryWaitsForNineOClock) {
     m_clock.set(at(8, 30));
     typeCode(QStringLiteral("005930"));

@@ -2,6 +2,7 @@
 #include "DataServerProcess.h"
 #include "Envelope.h"
 #include "common/StringGrid.h"
+#include "live/DayIndex.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "snapshots/TransferWindow.h"
@@ -389,6 +390,28 @@ TEST_F(MainWindowTest, ClosingDeletesTheDataFilesButNotFoldersAndEndsTheProgram)
     EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
     EXPECT_EQ(QDir(m_context->folder.dataFolder()).entryList(QDir::Files), QStringList());
     EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("keep"))).isDir());
+}
+
+// Closing while the day index is still reading: its reads end before the files
+// go, so that none is held open (on Windows such a file stays behind) and none
+// is found gone half-way.
+TEST_F(MainWindowTest, ClosingWaitsForTheDayIndexBeforeDeletingTheFiles) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < 2500; ++i)
+        lines << QByteArray("090000,") + QByteArray::number(100000 + i) + ",종목" + QByteArray::number(i) +
+                     ",7";
+    const QByteArray file = test::snapshotFile(lines);
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        names << QStringLiteral("B20250701_%1.dat").arg(900 + i, 4, 10, QLatin1Char('0'));
+        addFile(names.back(), file);
+    }
+    m_main->show();
+    m_main->dayIndex().updateAll();
+    EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
+    EXPECT_EQ(QDir(m_context->folder.dataFolder()).entryList(QDir::Files), QStringList());
+    for (const QString& name : std::as_const(names))
+        EXPECT_EQ(m_main->dayIndex().state(name), DayIndex::State::Loaded) << name.toStdString();
 }
 
 } // namespace

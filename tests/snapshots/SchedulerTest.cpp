@@ -456,10 +456,11 @@ TEST(TransferWindowTest, AsksForAFileByItsFieldAndRefusesAnEmptyOne) {
     ASSERT_TRUE(waitUntil([&] { return server.received().size() == 262; }));
     EXPECT_EQ(server.received().mid(6, 20), QByteArray(" B20250701_0900.dat "));
 
-    // A reply's trouble reaches the member as a box.
+    // A reply's trouble reaches the member as a notice.
     server.send(test::fileFrame(test::nameBytes("../up.dat"), "x"));
-    ASSERT_TRUE(waitUntil([&] { return messages.shown.size() == 2; }));
-    EXPECT_TRUE(messages.shown[1].startsWith(
+    ASSERT_TRUE(waitUntil([&] { return messages.opened.size() == 1; }));
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.opened[0].startsWith(
         QStringLiteral("Error receiving file: refused file name \"../up.dat\"")));
 }
 

@@ -2,7 +2,10 @@
 
 #include "common/Messages.h"
 
+#include <QMap>
 #include <QStringList>
+
+#include <functional>
 
 namespace vantorel::test {
 
@@ -17,10 +20,31 @@ public:
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
 
+    // Notices stay open until the test closes them as the member would.
+    void openNotice(const QString& kind, const QString& text, std::function<void()> closed) override {
+        opened << text;
+        notices.insert(kind, text);
+        m_onClose.insert(kind, std::move(closed));
+    }
+    void updateNotice(const QString& kind, const QString& text) override {
+        if (notices.contains(kind))
+            notices[kind] = text;
+    }
+    void closeNotice(const QString& kind) {
+        notices.remove(kind);
+        if (auto closed = m_onClose.take(kind))
+            closed();
+    }
+
     QStringList shown;
+    QStringList opened;             // every notice opened, by its first text
+    QMap<QString, QString> notices; // the open notices: kind -> their text now
     QStringList errors;
     QStringList asked;
     QStringList saveAnswers;
+
+private:
+    QMap<QString, std::function<void()>> m_onClose;
 };
 
 } // namespace vantorel::test

@@ -2,7 +2,7 @@
 //   vantorel-cli decode [--json] FILE
 //   vantorel-cli fetch [--json] --server HOST:PORT --out DIR [--timeout-ms N] NAME...
 //   vantorel-cli grid [--json] FILE
-//   vantorel-cli compare [--json] BUY_FILE SELL_FILE
+//   vantorel-cli compare [--json] [--csv FILE] [--xlsx FILE] BUY_FILE SELL_FILE
 //   vantorel-cli follow [--json] --server HOST:PORT --out DIR [--until HH:MM] [--clock-from HH:MM[:SS]]
 //                       [--grace SECONDS]
 //   vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]
@@ -15,6 +15,8 @@
 #include "TopTen.h"
 #include "common/Config.h"
 #include "common/Error.h"
+#include "common/GridText.h"
+#include "common/GridWorkbook.h"
 #include "common/TextGrid.h"
 #include "comparison/Comparison.h"
 #include "comparison/GridLoader.h"
@@ -45,7 +47,7 @@ int usage() {
         "usage: vantorel-cli decode [--json] FILE\n"
         "       vantorel-cli fetch [--json] --server HOST:PORT --out DIR [--timeout-ms N] NAME...\n"
         "       vantorel-cli grid [--json] FILE\n"
-        "       vantorel-cli compare [--json] BUY_FILE SELL_FILE\n"
+        "       vantorel-cli compare [--json] [--csv FILE] [--xlsx FILE] BUY_FILE SELL_FILE\n"
         "       vantorel-cli follow [--json] --server HOST:PORT --out DIR [--until HH:MM] "
         "[--clock-from HH:MM[:SS]] [--grace SECONDS]\n"
         "       vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]\n"
@@ -104,14 +106,47 @@ int grid(const QStringList& args, bool json) {
     return ok ? 0 : 1;
 }
 
-int compare(const QStringList& args, bool json) {
-    if (args.size() != 2)
+// The result table as the result grid's menu saves it: "CSV로 저장…" to --csv,
+// "Excel로 저장…" (its sheet named after the grid, its colours) to --xlsx.
+int compare(QStringList args, bool json) {
+    QString csvPath;
+    QString workbookPath;
+    QStringList files;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--csv") && !args.isEmpty())
+            csvPath = args.takeFirst();
+        else if (a == QLatin1String("--xlsx") && !args.isEmpty())
+            workbookPath = args.takeFirst();
+        else if (a.startsWith(QLatin1String("--")))
+            return usage();
+        else
+            files << a;
+    }
+    if (files.size() != 2)
         return usage();
     bool buyOk = false;
     bool sellOk = false;
-    const TextGrid buy = loadGrid(args[0], &buyOk);
-    const TextGrid sell = loadGrid(args[1], &sellOk);
-    printGrid(cli::resultOf(buy, sell), json);
+    const TextGrid buy = loadGrid(files[0], &buyOk);
+    const TextGrid sell = loadGrid(files[1], &sellOk);
+    const TextGrid result = cli::resultOf(buy, sell);
+    if (!csvPath.isEmpty()) {
+        if (const QString error = saveGridCsv(result, csvPath); !error.isEmpty()) {
+            err(QStringLiteral("CSV 파일을 저장하지 못했습니다: ") + csvPath + QStringLiteral("\n") + error);
+            return 1;
+        }
+    }
+    if (!workbookPath.isEmpty()) {
+        const QString error = saveGridWorkbook(
+            result, QStringLiteral("resultGrid"),
+            [&result](int c, int r) { return CellLook(resultCellColour(result, c, r, {})); }, workbookPath);
+        if (!error.isEmpty()) {
+            err(QStringLiteral("Excel 파일을 저장하지 못했습니다: ") + workbookPath + QStringLiteral("\n") +
+                error);
+            return 1;
+        }
+    }
+    printGrid(result, json);
     return buyOk && sellOk ? 0 : 1;
 }
 
