@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/ReplyWait.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
@@ -26,7 +27,11 @@ QByteArray jsonString(const QString& text) {
 }
 
 QSslConfiguration trusting(const QString& caFile) {
-    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    // A file or one of the program's resources (the build embeds the configured one).
+    QFile file(caFile);
+    const QList<QSslCertificate> authorities = file.open(QIODevice::ReadOnly)
+                                                   ? QSslCertificate::fromData(file.readAll(), QSsl::Pem)
+                                                   : QList<QSslCertificate>();
     if (authorities.isEmpty())
         throw Error(QStringLiteral("No CA certificate could be read from %1").arg(caFile));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -78,7 +83,11 @@ void sendSms(const SmsConfig& config, const Clock& clock, const QString& phone, 
     const QString authorization =
         smsAuthorization(config.apiKey, date, salt, smsSignature(config.apiSecret, date, salt));
 
-    QNetworkRequest request{QUrl(config.url)};
+    const QUrl url(config.url);
+    // The signed header must never travel in the clear.
+    if (url.scheme() != QLatin1String("https"))
+        throw Error(QStringLiteral("The SMS gateway's address must begin with https://: %1").arg(config.url));
+    QNetworkRequest request{url};
     request.setRawHeader("Authorization", authorization.toUtf8());
     request.setRawHeader("Content-Type", "application/json");
     // A signed request is sent where it was meant to go, or not at all.

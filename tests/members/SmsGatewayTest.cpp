@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -185,6 +186,30 @@ TEST_F(SmsGateway, TransportFailuresKeepTheTransportsOwnText) {
     nobody.url = QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(freePort);
     EXPECT_EQ(sendOutcome(nobody, m_clock), QStringLiteral("Connection refused"));
     EXPECT_TRUE(m_gateway.accepted().isEmpty());
+}
+
+TEST_F(SmsGateway, OnlyHttpsIsSpoken) {
+    test::ScriptedServer listener;
+    const QString hostAndPath = QStringLiteral("127.0.0.1:%1/messages/v4/send").arg(listener.port());
+    for (const QString& scheme :
+         {QStringLiteral("http://"), QStringLiteral("ftp://"), QStringLiteral("ws://")}) {
+        SmsConfig config = m_gateway.config();
+        config.url = scheme + hostAndPath;
+        EXPECT_EQ(sendOutcome(config, m_clock),
+                  QStringLiteral("The SMS gateway's address must begin with https://: ") + config.url);
+    }
+    test::spin(100);
+    EXPECT_EQ(listener.connections(), 0);
+}
+
+TEST(SmsTrust, TheBuildsCaCertificateTravelsInsideTheProgram) {
+    const QString caFile = Config::fromBuild().sms.caFile;
+    if (caFile.isEmpty())
+        GTEST_SKIP() << "this build trusts the system's CAs";
+    EXPECT_TRUE(caFile.startsWith(QStringLiteral(":/"))) << caFile.toStdString();
+    QFile resource(caFile);
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QSslCertificate::fromData(resource.readAll(), QSsl::Pem).isEmpty());
 }
 
 TEST_F(SmsGateway, ASilentGatewayIsGivenUpOnAfterTheTimeLimit) {
