@@ -20,6 +20,9 @@ namespace vantorel {
 
 namespace {
 
+// Far above any answer the gateway gives (a few hundred bytes of JSON).
+constexpr qint64 kGatewayAnswerBound = 64 * 1024;
+
 // One JSON string, quoted and escaped, through Qt's own writer.
 QByteArray jsonString(const QString& text) {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
@@ -101,9 +104,13 @@ void sendSms(const SmsConfig& config, const Clock& clock, const QString& phone, 
     const std::unique_ptr<QNetworkReply> reply(
         manager.post(request, smsBody(phone, config.sender, prefix + code)));
 
-    switch (waitForReply(*reply, config.timeLimitMs)) {
+    QByteArray answer;
+    switch (waitForReply(*reply, config.timeLimitMs, kGatewayAnswerBound, answer)) {
     case ReplyWait::Finished:
         break;
+    case ReplyWait::TooLong:
+        throw Error(
+            QStringLiteral("The SMS gateway's answer is longer than %1 KiB").arg(kGatewayAnswerBound / 1024));
     case ReplyWait::TimedOut:
         throw Error(QStringLiteral("The SMS gateway did not answer within %1 s")
                         .arg(QString::number(config.timeLimitMs / 1000.0)));
@@ -115,7 +122,7 @@ void sendSms(const SmsConfig& config, const Clock& clock, const QString& phone, 
     if (!status.isValid())
         throw Error(reply->errorString());
     if (status.toInt() != 200)
-        throw Error(QStringLiteral("SMS 전송 실패: ") + QString::fromUtf8(reply->readAll()));
+        throw Error(QStringLiteral("SMS 전송 실패: ") + QString::fromUtf8(answer));
 }
 
 } // namespace vantorel
