@@ -190,9 +190,10 @@ QList<QSqlRecord> CustomerDb::call(const QString& procedure, const QVariantList&
     // idle, and opens it afresh: the call itself is never sent twice.
     prepared(QStringLiteral("DO 0"));
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    // Not a prepared statement: the driver reads a prepared CALL's first result set
-    // only and cannot move on to the next. The arguments are quoted and escaped by
-    // the client library, for this connection's character set.
+    // Not a prepared statement: Qt's driver moves on to a call's further result
+    // sets (nextResult) on the connection, which a prepared statement's results
+    // do not go through. The arguments are quoted and escaped by the client
+    // library, for this connection's character set.
     QStringList literals;
     for (const QVariant& argument : arguments) {
         QSqlField field(QString(), argument.metaType());
