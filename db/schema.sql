@@ -30,3 +30,13 @@ CREATE TABLE IF NOT EXISTS AuthLog (
   PhoneNumber  VARCHAR(20) NOT NULL DEFAULT '',
   LastAuthTime DATETIME    NOT NULL
 ) ENGINE=InnoDB;
+
+-- Wrong passwords per member, counted by the stored procedures: five in a row
+-- lock the ID for a minute. One row per member that has failed since its last
+-- success; a row goes with its member.
+CREATE TABLE IF NOT EXISTS LoginFailure (
+  customer_id  INT UNSIGNED NOT NULL PRIMARY KEY,
+  failures     INT UNSIGNED NOT NULL,
+  locked_until DATETIME     NULL,
+  CONSTRAINT fk_login_failure_customer FOREIGN KEY (customer_id) REFERENCES Customer (id) ON DELETE CASCADE
+) ENGINE=InnoDB;

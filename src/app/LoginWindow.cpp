@@ -140,6 +140,9 @@ bool LoginWindow::credentialsAccepted() {
     case LoginVerdict::Kind::WrongCredentials:
         m_ctx.messages.show(QStringLiteral("로그인 실패: 아이디 또는 비밀번호가 올바르지 않습니다."));
         return false;
+    case LoginVerdict::Kind::Locked:
+        m_ctx.messages.show(QStringLiteral("로그인 실패: ") + lockedIdMessage());
+        return false;
     case LoginVerdict::Kind::NotActive:
         m_ctx.messages.show(QStringLiteral("로그인 실패: 계정 상태가 \"") + verdict.status +
                             QStringLiteral("\"입니다."));

@@ -6,13 +6,14 @@ namespace vantorel {
 
 // The SMS gateway the member services send codes through.
 struct SmsConfig {
-    // HTTPS endpoint, path /messages/v4/send.
+    // HTTPS endpoint, path /messages/v4/send; any other scheme is refused.
     QString url;
     QString apiKey;
     QString apiSecret;
     // The service's registered sender number.
     QString sender;
-    // PEM file of the CA certificates to trust; empty for the system's.
+    // PEM file (or resource) of the CA certificates to trust; empty for the
+    // system's. The program's own is embedded at build time.
     QString caFile;
     // A silent gateway must not hold the window for good.
     int timeLimitMs = 15000;

@@ -12,6 +12,9 @@ namespace vantorel {
 
 namespace {
 
+// The answer is one word; a few dozen bytes leave room for nothing else.
+constexpr qint64 kNoticeAnswerBound = 64;
+
 QUrl siteUrl(const QString& scheme, const QString& host, quint16 port, const QString& path) {
     QUrl url;
     url.setScheme(scheme);
@@ -44,9 +47,13 @@ void checkNoticeAndOpen(const Config::Site& site, UrlOpener& opener) {
     QNetworkAccessManager client;
     const std::unique_ptr<QNetworkReply> reply(client.get(QNetworkRequest(url)));
 
-    switch (waitForReply(*reply, site.checkTimeoutMs)) {
+    QByteArray answer;
+    switch (waitForReply(*reply, site.checkTimeoutMs, kNoticeAnswerBound, answer)) {
     case ReplyWait::Finished:
         break;
+    case ReplyWait::TooLong:
+        throw Error(QStringLiteral("%1: the answer is longer than %2 bytes")
+                        .arg(url.toString(), QString::number(kNoticeAnswerBound)));
     case ReplyWait::TimedOut:
         throw Error(QStringLiteral("%1: no answer within %2 s")
                         .arg(url.toString(), QString::number(site.checkTimeoutMs / 1000.0)));
@@ -61,7 +68,7 @@ void checkNoticeAndOpen(const Config::Site& site, UrlOpener& opener) {
                         .arg(url.toString(), QString::number(status),
                              reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
 
-    if (QString::fromUtf8(reply->readAll()) == QLatin1String("EXISTS"))
+    if (answer == "EXISTS")
         opener.open(noticePageUrl(site));
 }
 

@@ -2,17 +2,25 @@
 
 #include "common/Error.h"
 
+#include "BuildConfig.h"
+
 #include <QAtomicInt>
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+
+#include <atomic>
 
 namespace vantorel {
 
 namespace {
 
 QAtomicInt connectionCounter;
+
+std::atomic<DbApi> processApi{build::databaseProcedures ? DbApi::Procedures : DbApi::Statements};
 
 // Long enough for another connection's short statement, short enough that a
 // window waiting for it still feels alive.
@@ -32,7 +40,8 @@ bool isLostConnection(const QSqlError& error) {
 } // namespace
 
 CustomerDb::CustomerDb()
-    : m_name(QStringLiteral("vantorel-customerdb-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {
+    : m_name(QStringLiteral("vantorel-customerdb-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    , m_api(processApi.load()) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
     // A host that does not answer must not freeze the window for long.
     db.setConnectOptions(
@@ -45,6 +54,14 @@ CustomerDb::~CustomerDb() {
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+void CustomerDb::setDefaultApi(DbApi api) {
+    processApi.store(api);
+}
+
+DbApi CustomerDb::defaultApi() {
+    return processApi.load();
 }
 
 void CustomerDb::configure(const QStringList& base64Settings) {
@@ -116,33 +133,39 @@ bool CustomerDb::isOpen() const {
     return QSqlDatabase::database(m_name, false).isOpen();
 }
 
-QList<QSqlRecord> CustomerDb::exec(const QString& sql, const Params& params) {
+QSqlQuery CustomerDb::prepared(const QString& sql) {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    QSqlQuery query(db);
     for (int attempt = 0;; ++attempt) {
         if (m_inTransaction && !db.isOpen())
             throw Error(QStringLiteral("The connection to the member database was lost"));
         open();
-        query = QSqlQuery(db);
+        QSqlQuery query(db);
         query.setForwardOnly(true);
         if (query.prepare(sql))
-            break;
+            return query;
         // A connection the server dropped while it was idle shows here, before
         // anything has run: open afresh and prepare once more.
         if (attempt > 0 || m_inTransaction || !isLostConnection(query.lastError()))
             throw Error(errorText(query.lastError()));
         db.close();
     }
+}
+
+void CustomerDb::failed(QSqlQuery& query) {
+    const QSqlError error = query.lastError();
+    // The statement may or may not have run: report it, and let the next
+    // statement open a fresh connection.
+    if (isLostConnection(error))
+        QSqlDatabase::database(m_name, false).close();
+    throw Error(errorText(error));
+}
+
+QList<QSqlRecord> CustomerDb::exec(const QString& sql, const Params& params) {
+    QSqlQuery query = prepared(sql);
     for (const auto& [name, value] : params)
         query.bindValue(name, value);
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        // The statement may or may not have run: report it, and let the next
-        // statement open a fresh connection.
-        if (isLostConnection(error))
-            db.close();
-        throw Error(errorText(error));
-    }
+    if (!query.exec())
+        failed(query);
     QList<QSqlRecord> rows;
     while (query.next())
         rows << query.record();
@@ -150,6 +173,49 @@ QList<QSqlRecord> CustomerDb::exec(const QString& sql, const Params& params) {
     // buffer, say): that must not pass for the end of the rows.
     if (query.lastError().type() != QSqlError::NoError)
         throw Error(errorText(query.lastError()));
+    return rows;
+}
+
+qint64 CustomerDb::execChanging(const QString& sql, const Params& params) {
+    QSqlQuery query = prepared(sql);
+    for (const auto& [name, value] : params)
+        query.bindValue(name, value);
+    if (!query.exec())
+        failed(query);
+    return query.numRowsAffected();
+}
+
+QList<QSqlRecord> CustomerDb::call(const QString& procedure, const QVariantList& arguments) {
+    // A round trip that runs nothing finds a connection the server dropped while
+    // idle, and opens it afresh: the call itself is never sent twice.
+    prepared(QStringLiteral("DO 0"));
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    // Not a prepared statement: Qt's driver moves on to a call's further result
+    // sets (nextResult) on the connection, which a prepared statement's results
+    // do not go through. The arguments are quoted and escaped by the client
+    // library, for this connection's character set.
+    QStringList literals;
+    for (const QVariant& argument : arguments) {
+        QSqlField field(QString(), argument.metaType());
+        field.setValue(argument);
+        literals << db.driver()->formatValue(field);
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("CALL %1(%2)").arg(procedure, literals.join(QLatin1Char(',')))))
+        failed(query);
+    QList<QSqlRecord> rows;
+    while (query.next())
+        rows << query.record();
+    if (query.lastError().type() != QSqlError::NoError)
+        throw Error(errorText(query.lastError()));
+    // The rest, and the call's own status, before anything else runs here.
+    while (query.nextResult()) {
+        while (query.next()) {
+        }
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        failed(query);
     return rows;
 }
 
@@ -163,6 +229,7 @@ std::unique_ptr<CustomerDb> CustomerDb::separateConnection() const {
     theirs.setUserName(mine.userName());
     theirs.setPassword(mine.password());
     theirs.setConnectOptions(mine.connectOptions());
+    other->m_api = m_api;
     return other;
 }
 

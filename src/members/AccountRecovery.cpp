@@ -7,7 +7,27 @@
 
 namespace vantorel {
 
+namespace {
+
+// Sends the password; true (commit) when it went out.
+bool sendDecides(const SendPassword& send, const QString& password, TemporaryPasswordOutcome& outcome) {
+    try {
+        send(password);
+    } catch (const Error& e) {
+        outcome = {TemporaryPasswordOutcome::Kind::SmsFailed, e.text()};
+        return false;
+    }
+    outcome.kind = TemporaryPasswordOutcome::Kind::Sent;
+    return true;
+}
+
+} // namespace
+
 QString findUserId(CustomerDb& db, const QString& phone, const QString& mailAddress) {
+    if (db.api() == DbApi::Procedures) {
+        const auto rows = db.call(QStringLiteral("vt_find_user_id"), {phone, mailAddress});
+        return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("user_id")).toString();
+    }
     const auto rows =
         db.exec(QStringLiteral("SELECT user_id FROM Customer "
                                "WHERE (phone = :Phone AND phone <> '') "
@@ -24,6 +44,27 @@ TemporaryPasswordOutcome issueTemporaryPassword(CustomerDb& db, const QString& u
     // running: on a connection of its own, so that what other windows store
     // meanwhile is neither rolled back with it nor committed early.
     const std::unique_ptr<CustomerDb> own = db.separateConnection();
+    if (own->api() == DbApi::Procedures) {
+        const QString password = generateSixDigitCode();
+        own->transaction([&] {
+            // The procedure locks the row (failing at once when another request holds
+            // it) and stores the password and the day's mark, uncommitted.
+            const auto rows = own->call(QStringLiteral("vt_issue_temporary_password"),
+                                        {userId, phone, passwordDigest(password)});
+            const QString answer =
+                rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("outcome")).toString();
+            if (answer == QLatin1String("AlreadyToday")) {
+                outcome.kind = TemporaryPasswordOutcome::Kind::AlreadyToday;
+                return false;
+            }
+            if (answer != QLatin1String("Issued")) {
+                outcome.kind = TemporaryPasswordOutcome::Kind::NoSuchAccount;
+                return false;
+            }
+            return sendDecides(send, password, outcome);
+        });
+        return outcome;
+    }
     own->transaction([&] {
         // The row stays locked until the send has decided. A second request for the
         // account meanwhile fails at once (NOWAIT) rather than hold up its window.
@@ -47,14 +88,7 @@ TemporaryPasswordOutcome issueTemporaryPassword(CustomerDb& db, const QString& u
         own->exec(QStringLiteral("UPDATE Customer SET password = :NewPassword, note3 = CURDATE() "
                                  "WHERE user_id = :UserID AND phone = :Phone "),
                   update);
-        try {
-            send(password);
-        } catch (const Error& e) {
-            outcome = {TemporaryPasswordOutcome::Kind::SmsFailed, e.text()};
-            return false;
-        }
-        outcome.kind = TemporaryPasswordOutcome::Kind::Sent;
-        return true;
+        return sendDecides(send, password, outcome);
     });
     return outcome;
 }

@@ -6,6 +6,7 @@
 #include "common/FilteredInput.h"
 #include "common/Guard.h"
 #include "common/WindowStyle.h"
+#include "memberdb/Credentials.h"
 #include "members/PasswordChange.h"
 
 namespace vantorel {
@@ -29,15 +30,19 @@ PasswordChangeWindow::PasswordChangeWindow(AppContext& context, CustomerDb& db, 
 PasswordChangeWindow::~PasswordChangeWindow() = default;
 
 void PasswordChangeWindow::changePassword() {
-    bool updated = false;
+    PasswordChangeOutcome outcome = PasswordChangeOutcome::WrongPassword;
     try {
-        updated = replacePassword(m_db, m_ui->idField->text(), m_ui->oldPasswordField->text(),
+        outcome = replacePassword(m_db, m_ui->idField->text(), m_ui->oldPasswordField->text(),
                                   m_ui->newPasswordField->text());
     } catch (const Error& e) {
         m_ctx.messages.show(QStringLiteral("Error updating password: ") + e.text());
         return;
     }
-    if (!updated) {
+    if (outcome == PasswordChangeOutcome::Locked) {
+        m_ctx.messages.show(lockedIdMessage());
+        return;
+    }
+    if (outcome == PasswordChangeOutcome::WrongPassword) {
         m_ctx.messages.show(QStringLiteral("Invalid ID or Password."));
         return;
     }

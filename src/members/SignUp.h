@@ -17,13 +17,13 @@ QString formMailAddress(const QString& field, const QString& domain);
 bool isUserIdTaken(CustomerDb& db, const QString& userId);
 bool isPhoneRegistered(CustomerDb& db, const QString& phone);
 
-// One code request per device every five minutes: true when the device has no
-// recorded request, or the last one is at least five whole minutes away from now
-// in either direction (a clock set back must not lock the device out).
-bool mayRequestCode(CustomerDb& db, const QDateTime& now, const QString& phone, const QString& deviceKey);
-void forgetCodeRequest(CustomerDb& db, const QString& deviceKey);
-// Records a code request at now, the PC's local time.
-void recordCodeRequest(CustomerDb& db, const QDateTime& now, const QString& phone, const QString& deviceKey);
+// One code request per device every five minutes, in one statement that decides
+// and records: true, with the request recorded at now (the PC's local time), when
+// the device has no recorded request or the last one is at least five whole
+// minutes away from now in either direction (a clock set back must not lock the
+// device out); false, recording nothing, otherwise. Two windows asking at once
+// cannot both be granted.
+bool claimCodeRequest(CustomerDb& db, const QDateTime& now, const QString& phone, const QString& deviceKey);
 
 struct NewMember {
     QString name;

@@ -106,7 +106,9 @@ void SignUpWindow::sendCode() {
         return;
     }
     m_requestingDevice = m_deviceKey.read();
-    if (!mayRequestCode(m_db, m_ctx.clock.now(), phone, m_requestingDevice))
+    // Recorded before the send, in the same statement that decides: a second
+    // window asking while this one waits for the gateway is refused.
+    if (!claimCodeRequest(m_db, m_ctx.clock.now(), phone, m_requestingDevice))
         return refuse(QStringLiteral("인증 요청은 5분에 한 번만 가능합니다."), nullptr);
 
     m_sentCode = generateSixDigitCode();
@@ -125,8 +127,6 @@ void SignUpWindow::sendCode() {
     m_ctx.messages.show(outcome);
     for (QLineEdit* locked : {ui.phoneField, ui.nameField, ui.idField, ui.passwordField, ui.mailField})
         locked->setReadOnly(true);
-    forgetCodeRequest(m_db, m_requestingDevice);
-    recordCodeRequest(m_db, m_ctx.clock.now(), phone, m_requestingDevice);
     ui.codeField->setFocus();
 }
 

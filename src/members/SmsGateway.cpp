@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/ReplyWait.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
@@ -19,6 +20,9 @@ namespace vantorel {
 
 namespace {
 
+// Far above any answer the gateway gives (a few hundred bytes of JSON).
+constexpr qint64 kGatewayAnswerBound = 64 * 1024;
+
 // One JSON string, quoted and escaped, through Qt's own writer.
 QByteArray jsonString(const QString& text) {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
@@ -26,7 +30,11 @@ QByteArray jsonString(const QString& text) {
 }
 
 QSslConfiguration trusting(const QString& caFile) {
-    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    // A file or one of the program's resources (the build embeds the configured one).
+    QFile file(caFile);
+    const QList<QSslCertificate> authorities = file.open(QIODevice::ReadOnly)
+                                                   ? QSslCertificate::fromData(file.readAll(), QSsl::Pem)
+                                                   : QList<QSslCertificate>();
     if (authorities.isEmpty())
         throw Error(QStringLiteral("No CA certificate could be read from %1").arg(caFile));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -78,7 +86,11 @@ void sendSms(const SmsConfig& config, const Clock& clock, const QString& phone, 
     const QString authorization =
         smsAuthorization(config.apiKey, date, salt, smsSignature(config.apiSecret, date, salt));
 
-    QNetworkRequest request{QUrl(config.url)};
+    const QUrl url(config.url);
+    // The signed header must never travel in the clear.
+    if (url.scheme() != QLatin1String("https"))
+        throw Error(QStringLiteral("The SMS gateway's address must begin with https://: %1").arg(config.url));
+    QNetworkRequest request{url};
     request.setRawHeader("Authorization", authorization.toUtf8());
     request.setRawHeader("Content-Type", "application/json");
     // A signed request is sent where it was meant to go, or not at all.
@@ -92,9 +104,13 @@ void sendSms(const SmsConfig& config, const Clock& clock, const QString& phone, 
     const std::unique_ptr<QNetworkReply> reply(
         manager.post(request, smsBody(phone, config.sender, prefix + code)));
 
-    switch (waitForReply(*reply, config.timeLimitMs)) {
+    QByteArray answer;
+    switch (waitForReply(*reply, config.timeLimitMs, kGatewayAnswerBound, answer)) {
     case ReplyWait::Finished:
         break;
+    case ReplyWait::TooLong:
+        throw Error(
+            QStringLiteral("The SMS gateway's answer is longer than %1 KiB").arg(kGatewayAnswerBound / 1024));
     case ReplyWait::TimedOut:
         throw Error(QStringLiteral("The SMS gateway did not answer within %1 s")
                         .arg(QString::number(config.timeLimitMs / 1000.0)));
@@ -106,7 +122,7 @@ void sendSms(const SmsConfig& config, const Clock& clock, const QString& phone, 
     if (!status.isValid())
         throw Error(reply->errorString());
     if (status.toInt() != 200)
-        throw Error(QStringLiteral("SMS 전송 실패: ") + QString::fromUtf8(reply->readAll()));
+        throw Error(QStringLiteral("SMS 전송 실패: ") + QString::fromUtf8(answer));
 }
 
 } // namespace vantorel

@@ -2,6 +2,7 @@
 #include "common/ProfileIni.h"
 #include "help/ManualWindow.h"
 #include "mainwindow/MainWindow.h"
+#include "memberdb/Credentials.h"
 #include "members/AccountLookupWindow.h"
 #include "members/PasswordChangeWindow.h"
 #include "members/SignUpWindow.h"
@@ -199,6 +200,18 @@ TEST_F(LoginWindowTest, RefusedLoginsSayWhyAndChangeNothing) {
         EXPECT_EQ(m_messages.shown, QStringList{c.message}) << c.what;
         expectSignedOut(*login);
     }
+}
+
+TEST_F(LoginWindowTest, FiveWrongPasswordsLockTheIdWithItsOwnMessage) {
+    if (CustomerDb::defaultApi() != DbApi::Procedures)
+        GTEST_SKIP() << "the database counts failures through its procedures only";
+    auto login = openLogin();
+    for (int i = 0; i < 5; ++i)
+        signIn(*login, QStringLiteral("Member1"), QStringLiteral("pw13"));
+    m_messages.shown.clear();
+    signIn(*login, QStringLiteral("Member1"), QStringLiteral("pw12"));
+    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("로그인 실패: ") + lockedIdMessage()});
+    expectSignedOut(*login);
 }
 
 TEST_F(LoginWindowTest, TheSaveBoxDecidesWhetherEvenAFailedLoginKeepsTheId) {

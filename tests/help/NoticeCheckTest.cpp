@@ -57,6 +57,34 @@ TEST(NoticeCheck, OnlyTheExactWordOpensTheNoticePage) {
         EXPECT_EQ(line, "GET /community/notice_check.asp HTTP/1.1");
 }
 
+TEST(NoticeCheck, AnAnswerPastASmallBoundIsAFailedCheck) {
+    struct Case {
+        const char* what;
+        QByteArray body;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"the word", "EXISTS", false},
+        {"the bound", QByteArray(64, 'E'), false},
+        {"one byte past it", QByteArray(65, 'E'), true},
+        {"the word, then more", "EXISTS" + QByteArray(100, ' '), true},
+        {"megabytes", QByteArray(8 * 1024 * 1024, 'E'), true},
+    };
+    test::HttpReplyServer server;
+    for (const Case& c : cases) {
+        server.setReply(200, c.body);
+        test::RecordingUrlOpener opener;
+        const QString error = errorOf(siteOn(server.port()), opener);
+        EXPECT_EQ(error, c.fails ? QStringLiteral(
+                                       "http://127.0.0.1:%1/community/notice_check.asp: the answer is longer "
+                                       "than 64 bytes")
+                                       .arg(server.port())
+                                 : QString())
+            << c.what;
+        EXPECT_EQ(opener.opened.size(), c.body == "EXISTS" ? 1 : 0) << c.what;
+    }
+}
+
 TEST(NoticeCheck, TheSitesAddressesLeaveOutTheSchemesOwnPorts) {
     Config::Site site;
     site.host = QStringLiteral("www.example.co.kr");

@@ -8,6 +8,7 @@
 #include "live/TopTenWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "snapshots/SchedulerWindow.h"
+#include "members/SignUp.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
 #include "support/Controls.h"
@@ -268,10 +269,8 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
             m_db.start();
         }
         if (t == QTime(13, 31)) {
-            EXPECT_FALSE(m_login->database()
-                             .exec(QStringLiteral("SELECT user_id FROM Customer WHERE user_id = :id"),
-                                   {{QStringLiteral(":id"), QStringLiteral("Member1")}})
-                             .isEmpty());
+            // Through the program's own question: its account may read no table.
+            EXPECT_TRUE(isUserIdTaken(m_login->database(), QStringLiteral("Member1")));
         }
         liveThrough(t);
     }

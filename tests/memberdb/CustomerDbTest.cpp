@@ -58,8 +58,9 @@ protected:
 TEST_F(CustomerDbTest, RunsParameterisedStatementsAndReadsRowsByName) {
     m_server.addCustomer(QStringLiteral("alice"), QStringLiteral("1234"));
     m_server.addCustomer(QStringLiteral("bob"), QStringLiteral("1234"), QStringLiteral("Hold"));
+    // The connection itself, as the admin: the program's account may read no table.
     CustomerDb db;
-    db.configure(m_server.appSettings());
+    db.configure(m_server.adminSettings());
     EXPECT_FALSE(db.isOpen());
 
     // A statement on a closed connection opens it first.

@@ -83,6 +83,21 @@ TEST_F(PasswordChangeWindowTest, RefusesAWrongPairAndChangesNothing) {
     EXPECT_TRUE(signsIn(QStringLiteral("123456")));
 }
 
+TEST_F(PasswordChangeWindowTest, FiveWrongPasswordsLockTheIdWithItsOwnMessage) {
+    if (CustomerDb::defaultApi() != DbApi::Procedures)
+        GTEST_SKIP() << "the database counts failures through its procedures only";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(change(m_db, QStringLiteral("Member1"), QStringLiteral("654321"), QStringLiteral("new1")),
+                  QStringList{kInvalid});
+    bool closed = true;
+    EXPECT_EQ(
+        change(m_db, QStringLiteral("Member1"), QStringLiteral("123456"), QStringLiteral("new1"), &closed),
+        QStringList{lockedIdMessage()});
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(checkCredentials(m_db, QStringLiteral("Member1"), QStringLiteral("123456")).kind,
+              LoginVerdict::Kind::Locked);
+}
+
 TEST_F(PasswordChangeWindowTest, ChangesThePasswordWithoutTestingTheNewOne) {
     struct Case {
         const char* what;

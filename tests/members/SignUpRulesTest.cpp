@@ -62,12 +62,14 @@ TEST(SignUpRules, TheDeviceKeyIsAHardwareAddressAsQtWritesIt) {
 
 TEST(SignUpRules, OneCodeRequestPerDeviceEveryFiveMinutesEitherWay) {
     test::MemberDb server;
-    server.clear();
     CustomerDb db;
     db.configure(server.appSettings());
     const QString device = QStringLiteral("02:00:00:AA:BB:CC");
     const QDateTime recorded(QDate(2025, 7, 1), QTime(10, 0, 0));
-    recordCodeRequest(db, recorded, QStringLiteral("01011112222"), device);
+    const auto stored = [&] {
+        return server.sql(QStringLiteral("SELECT PhoneNumber, LastAuthTime FROM AuthLog WHERE IPAddress = ?"),
+                          {device});
+    };
 
     struct Case {
         qint64 secondsLater;
@@ -85,21 +87,24 @@ TEST(SignUpRules, OneCodeRequestPerDeviceEveryFiveMinutesEitherWay) {
         {-86400, true},
     };
     for (const Case& c : cases) {
+        server.clear();
+        ASSERT_TRUE(claimCodeRequest(db, recorded, QStringLiteral("01011112222"), device));
+        const QDateTime later = recorded.addSecs(c.secondsLater);
         // The phone number takes no part: another number is refused just the same.
-        EXPECT_EQ(mayRequestCode(db, recorded.addSecs(c.secondsLater), QStringLiteral("01033334444"), device),
-                  c.allowed)
+        EXPECT_EQ(claimCodeRequest(db, later, QStringLiteral("01033334444"), device), c.allowed)
+            << c.secondsLater << " s";
+        // A granted request replaces the device's one row; a refused one leaves it.
+        const auto rows = stored();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value(QStringLiteral("LastAuthTime")).toDateTime(), c.allowed ? later : recorded)
+            << c.secondsLater << " s";
+        EXPECT_EQ(rows[0].value(QStringLiteral("PhoneNumber")).toString(),
+                  c.allowed ? QStringLiteral("01033334444") : QStringLiteral("01011112222"))
             << c.secondsLater << " s";
     }
-    EXPECT_TRUE(mayRequestCode(db, recorded, QStringLiteral("01011112222"), QStringLiteral("Unknown")));
-
-    // A new request replaces the device's one row.
-    forgetCodeRequest(db, device);
-    recordCodeRequest(db, recorded.addSecs(600), QStringLiteral("01055556666"), device);
-    recordCodeRequest(db, recorded.addSecs(900), QStringLiteral("01055556666"), device);
-    const auto rows = server.sql(QStringLiteral("SELECT PhoneNumber, LastAuthTime FROM AuthLog"));
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].value(QStringLiteral("PhoneNumber")).toString(), QStringLiteral("01055556666"));
-    EXPECT_EQ(rows[0].value(QStringLiteral("LastAuthTime")).toDateTime(), recorded.addSecs(900));
+    // Another device is its own.
+    EXPECT_TRUE(claimCodeRequest(db, recorded, QStringLiteral("01011112222"), QStringLiteral("Unknown")));
+    EXPECT_EQ(server.sql(QStringLiteral("SELECT 1 FROM AuthLog")).size(), 2);
 }
 
 } // namespace

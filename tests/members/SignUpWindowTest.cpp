@@ -434,6 +434,33 @@ TEST_F(SignUpWindowTest, WhileTheGatewayIsSilentTheWindowTakesNoSecondClick) {
     EXPECT_EQ(silent.connections(), 1);
 }
 
+TEST_F(SignUpWindowTest, ASecondWindowWhileTheFirstWaitsForTheGatewayIsRefused) {
+    test::ScriptedServer silent;
+    m_context->config.sms.url = QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(silent.port());
+    m_context->config.sms.timeLimitMs = 1000;
+    auto first = openWindow();
+    fill(*first, QStringLiteral("01012345678"));
+    std::unique_ptr<SignUpWindow> second;
+    QStringList shownBySecond;
+    QTimer::singleShot(150, [&] {
+        second = openWindow();
+        fill(*second, QStringLiteral("01087654321"));
+        click(SignUpForm(*second).sendCode);
+        shownBySecond = m_messages.shown;
+    });
+    click(SignUpForm(*first).sendCode);
+    EXPECT_EQ(shownBySecond, QStringList{QStringLiteral("인증 요청은 5분에 한 번만 가능합니다.")});
+    EXPECT_EQ(m_messages.shown.last(),
+              QStringLiteral("SMS 전송 실패: The SMS gateway did not answer within 1 s"));
+    // The gateway heard one request, and the device has one record: the first's.
+    EXPECT_EQ(silent.connections(), 1);
+    const auto rows = m_server.sql(QStringLiteral("SELECT PhoneNumber FROM AuthLog"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(0).toString(), QStringLiteral("01012345678"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(SignUpForm(*second).phone->isReadOnly());
+}
+
 TEST_F(SignUpWindowTest, ADuplicateIdIsRefusedByTheDatabase) {
     auto w = openWindow();
     const SignUpForm f(*w);

@@ -1,4 +1,5 @@
 #include "members/SmsGateway.h"
+#include "HttpReply.h"
 #include "common/Error.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
@@ -10,13 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -185,6 +191,102 @@ TEST_F(SmsGateway, TransportFailuresKeepTheTransportsOwnText) {
     nobody.url = QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(freePort);
     EXPECT_EQ(sendOutcome(nobody, m_clock), QStringLiteral("Connection refused"));
     EXPECT_TRUE(m_gateway.accepted().isEmpty());
+}
+
+TEST_F(SmsGateway, OnlyHttpsIsSpoken) {
+    test::ScriptedServer listener;
+    const QString hostAndPath = QStringLiteral("127.0.0.1:%1/messages/v4/send").arg(listener.port());
+    for (const QString& scheme :
+         {QStringLiteral("http://"), QStringLiteral("ftp://"), QStringLiteral("ws://")}) {
+        SmsConfig config = m_gateway.config();
+        config.url = scheme + hostAndPath;
+        EXPECT_EQ(sendOutcome(config, m_clock),
+                  QStringLiteral("The SMS gateway's address must begin with https://: ") + config.url);
+    }
+    test::spin(100);
+    EXPECT_EQ(listener.connections(), 0);
+}
+
+// An HTTPS server with the stand-in's certificate that answers each request with
+// the bytes the test gives, then closes.
+class TlsAnswerServer {
+public:
+    TlsAnswerServer(const SmsGatewayProcess& gateway, QByteArray answer)
+        : m_answer(std::move(answer)) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        QFile cert(gateway.certificateFile());
+        QFile key(gateway.keyFile());
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the stand-in's certificate");
+        tls.setLocalCertificate(QSslCertificate(cert.readAll()));
+        tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+        m_server.setSslConfiguration(tls);
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            throw std::runtime_error("cannot listen");
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QString url() const {
+        return QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(m_server.serverPort());
+    }
+
+private:
+    QSslServer m_server;
+    QByteArray m_answer;
+};
+
+TEST_F(SmsGateway, AnAnswerPastItsBoundIsAFailedRequest) {
+    const qsizetype bound = 64 * 1024;
+    const QByteArray tooLong = QStringLiteral("The SMS gateway's answer is longer than 64 KiB").toUtf8();
+    // Without a length the answer ends when the connection does.
+    const auto unannounced = [](int status, const QByteArray& body) {
+        return QByteArray("HTTP/1.1 ") + QByteArray::number(status) + " X\r\nConnection: close\r\n\r\n" +
+               body;
+    };
+    struct Case {
+        const char* what;
+        QByteArray answer;
+        QByteArray outcome; // starts with
+    };
+    const Case cases[] = {
+        {"a success at the bound", httpReply(200, "application/json", QByteArray(bound, 'x')), "<sent>"},
+        {"a success past the bound", httpReply(200, "application/json", QByteArray(bound + 1, 'x')), tooLong},
+        {"a refusal past the bound", httpReply(400, "application/json", QByteArray(bound + 1, 'x')), tooLong},
+        {"a refusal within it", httpReply(400, "application/json", "{\"errorCode\":\"X\"}"),
+         kPrefix.toUtf8() + "{\"errorCode\""},
+        {"unannounced, past the bound", unannounced(200, QByteArray(8 * 1024 * 1024, 'x')), tooLong},
+        {"unannounced refusal past the bound", unannounced(400, QByteArray(bound + 1, 'x')), tooLong},
+    };
+    for (const Case& c : cases) {
+        TlsAnswerServer server(m_gateway, c.answer);
+        SmsConfig config = m_gateway.config();
+        config.url = server.url();
+        const QString outcome = sendOutcome(config, m_clock);
+        EXPECT_TRUE(outcome.toUtf8().startsWith(c.outcome))
+            << c.what << ": " << outcome.left(200).toStdString();
+    }
+}
+
+TEST(SmsTrust, TheBuildsCaCertificateTravelsInsideTheProgram) {
+    const QString caFile = Config::fromBuild().sms.caFile;
+    if (caFile.isEmpty())
+        GTEST_SKIP() << "this build trusts the system's CAs";
+    EXPECT_TRUE(caFile.startsWith(QStringLiteral(":/"))) << caFile.toStdString();
+    QFile resource(caFile);
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QSslCertificate::fromData(resource.readAll(), QSsl::Pem).isEmpty());
 }
 
 TEST_F(SmsGateway, ASilentGatewayIsGivenUpOnAfterTheTimeLimit) {

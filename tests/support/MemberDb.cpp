@@ -28,6 +28,20 @@ QStringList databaseSettingLines(const QString& host, int port, const QString& u
     return lines;
 }
 
+std::optional<DbApi> memberDbApi() {
+    const QString dir = qEnvironmentVariable("VANTOREL_TEST_MEMBERDB");
+    QFile env(QDir(dir).filePath(QStringLiteral("conn.env")));
+    if (dir.isEmpty() || !env.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : env.readAll().split('\n')) {
+        if (line == "API=statements")
+            return DbApi::Statements;
+        if (line == "API=procedures")
+            return DbApi::Procedures;
+    }
+    return std::nullopt;
+}
+
 MemberDb::MemberDb()
     : m_dir(qEnvironmentVariable("VANTOREL_TEST_MEMBERDB"))
     , m_connection(QStringLiteral("test-admin")) {
@@ -62,6 +76,10 @@ QStringList MemberDb::appSettings() const {
     return databaseSettingLines(m_host, m_port, m_appUser, m_appPassword);
 }
 
+QStringList MemberDb::adminSettings() const {
+    return databaseSettingLines(m_host, m_port, m_adminUser, m_adminPassword);
+}
+
 QStringList MemberDb::settingsForPort(int port) const {
     return databaseSettingLines(m_host, port, m_appUser, m_appPassword);
 }
@@ -83,7 +101,8 @@ QSqlDatabase MemberDb::admin() {
 
 void MemberDb::clear() {
     QSqlQuery q(admin());
-    if (!q.exec(QStringLiteral("DELETE FROM Customer")) || !q.exec(QStringLiteral("DELETE FROM AuthLog")))
+    if (!q.exec(QStringLiteral("DELETE FROM LoginFailure")) ||
+        !q.exec(QStringLiteral("DELETE FROM Customer")) || !q.exec(QStringLiteral("DELETE FROM AuthLog")))
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "memberdb/CustomerDb.h"
+
+#include <optional>
+
 namespace vantorel::test {
 
 // The private MariaDB server the test run started (scripts/memberdb), found
@@ -19,6 +23,8 @@ public:
 
     // The program's settings for this server: seven base64 "Key=Value" lines.
     QStringList appSettings() const;
+    // The admin's settings, for tests of the connection itself.
+    QStringList adminSettings() const;
     // The same settings for a port where no server listens.
     QStringList settingsForPort(int port) const;
 
@@ -46,6 +52,10 @@ private:
     QString m_adminPassword;
     QString m_connection;
 };
+
+// How the server of VANTOREL_TEST_MEMBERDB lets the program in (its conn.env):
+// through the procedures or with the statements; nothing without such a server.
+std::optional<DbApi> memberDbApi();
 
 // Base64 "Key=Value" lines as the build generates them.
 QStringList databaseSettingLines(const QString& host, int port, const QString& user, const QString& password,

@@ -10,7 +10,7 @@
 
 namespace vantorel::test {
 
-NoticeSiteProcess::NoticeSiteProcess(const QString& folder)
+NoticeSiteProcess::NoticeSiteProcess(const QString& folder, const QStringList& arguments)
     : m_folder(folder)
     , m_process(std::make_unique<QProcess>()) {
     const QDir dir(folder);
@@ -20,9 +20,10 @@ NoticeSiteProcess::NoticeSiteProcess(const QString& folder)
         QStringLiteral("listening on http [^:]+:(\\d+) https [^:]+:(\\d+)"));
     const QRegularExpressionMatch match = startListeningTool(
         *m_process, QStringLiteral("vantorel-noticesite"),
-        {QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--https-port"),
-         QStringLiteral("0"), QStringLiteral("--cert"), certificateFile(), QStringLiteral("--key"), keyFile,
-         QStringLiteral("--flag"), flagFile()},
+        QStringList{QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--https-port"),
+                    QStringLiteral("0"), QStringLiteral("--cert"), certificateFile(), QStringLiteral("--key"),
+                    keyFile, QStringLiteral("--flag"), flagFile()} +
+            arguments,
         listening);
     m_httpPort = quint16(match.captured(1).toUInt());
     m_httpsPort = quint16(match.captured(2).toUInt());

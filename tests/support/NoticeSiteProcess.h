@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -12,7 +13,8 @@ namespace vantorel::test {
 // stopped when destroyed. Throws std::runtime_error when it does not listen.
 class NoticeSiteProcess {
 public:
-    explicit NoticeSiteProcess(const QString& folder);
+    // The arguments go to the tool after the ones it is started with.
+    explicit NoticeSiteProcess(const QString& folder, const QStringList& arguments = {});
     ~NoticeSiteProcess();
 
     quint16 httpPort() const { return m_httpPort; }

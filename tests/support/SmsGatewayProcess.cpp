@@ -11,13 +11,12 @@ namespace vantorel::test {
 
 SmsGatewayProcess::SmsGatewayProcess(const QStringList& arguments)
     : m_process(std::make_unique<QProcess>()) {
-    const QString keyFile = m_dir.filePath(QStringLiteral("localhost.key"));
-    makeLocalCertificate(certificateFile(), keyFile);
+    makeLocalCertificate(certificateFile(), keyFile());
     static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
     const QRegularExpressionMatch match = startListeningTool(
         *m_process, QStringLiteral("vantorel-smsgateway"),
         QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cert"),
-                    certificateFile(), QStringLiteral("--key"), keyFile, QStringLiteral("--log"),
+                    certificateFile(), QStringLiteral("--key"), keyFile(), QStringLiteral("--log"),
                     m_dir.filePath(QStringLiteral("sms.log"))} +
             arguments,
         listening);
@@ -35,6 +34,10 @@ QString SmsGatewayProcess::url() const {
 
 QString SmsGatewayProcess::certificateFile() const {
     return m_dir.filePath(QStringLiteral("localhost.crt"));
+}
+
+QString SmsGatewayProcess::keyFile() const {
+    return m_dir.filePath(QStringLiteral("localhost.key"));
 }
 
 SmsConfig SmsGatewayProcess::config() const {

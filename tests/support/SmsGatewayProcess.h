@@ -25,6 +25,8 @@ public:
     QString url() const;
     // The PEM certificate it presents, for the client to trust.
     QString certificateFile() const;
+    // Its private key, for another server in the test to present the same certificate.
+    QString keyFile() const;
     // The build's gateway settings, pointed at this process.
     SmsConfig config() const;
     // The messages it accepted, oldest first.

@@ -1,11 +1,21 @@
+#include "memberdb/CustomerDb.h"
+#include "support/MemberDb.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 // Widget tests need an application object; they run without a screen.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The database tests run once through the procedures and once with the
+    // direct statements, each against a server whose program account fits.
+    const std::optional<vantorel::DbApi> api = vantorel::test::memberDbApi();
+    if (api)
+        vantorel::CustomerDb::setDefaultApi(*api);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,11 +1,14 @@
 #include "NoticeSite.h"
+#include "Connection.h"
 #include "HttpReply.h"
 
 #include <QFileInfo>
 #include <QSslSocket>
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace vantorel::noticesite {
 
@@ -44,9 +47,12 @@ void send(QTcpSocket* socket, const Reply& reply) {
 
 } // namespace
 
-NoticeSite::NoticeSite(QString flagFile, const QSslConfiguration& tls)
-    : m_flagFile(std::move(flagFile)) {
+NoticeSite::NoticeSite(QString flagFile, const QSslConfiguration& tls, int idleLimitMs)
+    : m_flagFile(std::move(flagFile))
+    , m_idleLimitMs(idleLimitMs) {
     m_https.setSslConfiguration(tls);
+    // A client that never finishes the TLS handshake is let go as well.
+    m_https.setHandshakeTimeout(idleLimitMs);
     connect(&m_http, &QTcpServer::pendingConnectionAvailable, this, [this] { accept(m_http, Scheme::Http); });
     connect(&m_https, &QTcpServer::pendingConnectionAvailable, this,
             [this] { accept(m_https, Scheme::Https); });
@@ -61,23 +67,34 @@ void NoticeSite::listen(const QHostAddress& address, quint16 httpPort, quint16 h
 
 void NoticeSite::accept(QTcpServer& server, Scheme scheme) {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, scheme] { serve(socket, scheme); });
+        limitIdleTime(socket, m_idleLimitMs);
+        auto pending = std::make_shared<Pending>();
+        connect(socket, &QTcpSocket::readyRead, this,
+                [this, socket, scheme, pending] { serve(socket, scheme, *pending); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0)
-            serve(socket, scheme);
+            serve(socket, scheme, *pending);
     }
 }
 
-void NoticeSite::serve(QTcpSocket* socket, Scheme scheme) {
-    // The requests this site knows have no body: one is whole once its headers end.
-    QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-    socket->setProperty("request", request);
-    const qsizetype end = request.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (request.size() > 16 * 1024)
-            send(socket, {431, "text/plain", "too large\n"});
+void NoticeSite::serve(QTcpSocket* socket, Scheme scheme, Pending& pending) {
+    // The requests this site knows have no body: one is whole once its headers
+    // end. The blank line is looked for only in bytes not scanned before.
+    if (pending.answered) {
+        socket->readAll();
         return;
     }
+    pending.request += socket->readAll();
+    const qsizetype end = findHeadEnd(pending.request, pending.scanned);
+    if (end < 0) {
+        if (pending.request.size() > 16 * 1024) {
+            pending.answered = true;
+            send(socket, {431, "text/plain", "too large\n"});
+        }
+        return;
+    }
+    pending.answered = true;
+    const QByteArray request = std::exchange(pending.request, QByteArray());
     const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
     const QByteArray method = line.value(0);
     const QByteArray path = line.value(1).split('?').value(0);

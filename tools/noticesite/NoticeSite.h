@@ -14,7 +14,8 @@ namespace vantorel::noticesite {
 // and a short notice page over HTTPS. Other paths are not found.
 class NoticeSite : public QObject {
 public:
-    NoticeSite(QString flagFile, const QSslConfiguration& tls);
+    // A connection on which nothing moves for idleLimitMs is closed.
+    NoticeSite(QString flagFile, const QSslConfiguration& tls, int idleLimitMs);
 
     // Throws std::runtime_error when a port cannot be taken; 0 lets the system pick.
     void listen(const QHostAddress& address, quint16 httpPort, quint16 httpsPort);
@@ -23,10 +24,17 @@ public:
 
 private:
     enum class Scheme { Http, Https };
+    // One connection's request as it comes.
+    struct Pending {
+        QByteArray request;
+        qsizetype scanned = 0;
+        bool answered = false;
+    };
     void accept(QTcpServer& server, Scheme scheme);
-    void serve(QTcpSocket* socket, Scheme scheme);
+    void serve(QTcpSocket* socket, Scheme scheme, Pending& pending);
 
     QString m_flagFile;
+    int m_idleLimitMs;
     QTcpServer m_http;
     QSslServer m_https;
 };

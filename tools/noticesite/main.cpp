@@ -1,5 +1,6 @@
 // vantorel-noticesite: the service's web site for the local stack and the
 // tests: the notice check over plain HTTP, the notice page over HTTPS.
+#include "Connection.h"
 #include "NoticeSite.h"
 
 #include <QCommandLineParser>
@@ -34,7 +35,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption flag(QStringLiteral("flag"),
                                   QStringLiteral("A notice is pending while this file exists."),
                                   QStringLiteral("FILE"));
-    parser.addOptions({bind, httpPort, httpsPort, cert, key, flag});
+    const QCommandLineOption idle(QStringLiteral("idle-limit-ms"),
+                                  QStringLiteral("Close a connection idle for this long (10000 ms)."),
+                                  QStringLiteral("MS"), QString::number(vantorel::kDefaultIdleLimitMs));
+    parser.addOptions({bind, httpPort, httpsPort, cert, key, flag, idle});
     parser.process(app);
 
     const auto fail = [](const QString& text) {
@@ -53,6 +57,10 @@ int main(int argc, char* argv[]) {
     quint16 https = 0;
     if (!port(httpPort, &http) || !port(httpsPort, &https))
         return fail(QStringLiteral("a port is a number from 0 to 65535"));
+    bool idleOk = false;
+    const int idleLimitMs = parser.value(idle).toInt(&idleOk);
+    if (!idleOk || idleLimitMs <= 0)
+        return fail(QStringLiteral("--idle-limit-ms wants a positive number"));
     const QHostAddress address(parser.value(bind));
     if (address.isNull())
         return fail(QStringLiteral("--bind wants an IP address"));
@@ -70,7 +78,7 @@ int main(int argc, char* argv[]) {
     tls.setPrivateKey(privateKey);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
 
-    NoticeSite site(parser.value(flag), tls);
+    NoticeSite site(parser.value(flag), tls, idleLimitMs);
     try {
         site.listen(address, http, https);
     } catch (const std::exception& e) {

@@ -1,4 +1,5 @@
 #include "GatewayServer.h"
+#include "Connection.h"
 #include "HttpReply.h"
 
 #include <QFile>
@@ -97,42 +98,55 @@ bool GatewayServer::useCertificate(const QString& certFile, const QString& keyFi
 
 void GatewayServer::serve(QSslSocket* socket) {
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-    // Each connection gathers one request, answers it and closes.
-    auto buffer = std::make_shared<QByteArray>();
-    connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
-        *buffer += socket->readAll();
-        const qsizetype end = buffer->indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (buffer->size() > kMaxHeaderBytes) {
-                socket->write(response(error(431, "HeaderTooLarge", QStringLiteral("Header too large"))));
-                socket->disconnectFromHost();
+    limitIdleTime(socket, m_options.idleLimitMs);
+    // Each connection gathers one request, answers it and closes. The head is
+    // looked for only in bytes not scanned before, and parsed once.
+    struct Pending {
+        QByteArray buffer;
+        qsizetype scanned = 0;
+        qsizetype bodyStart = -1;
+        qsizetype length = 0;
+        std::optional<HttpRequest> request;
+        bool answered = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    const auto finish = [socket, pending](const HttpAnswer& answer) {
+        pending->answered = true;
+        pending->buffer.clear();
+        socket->write(response(answer));
+        socket->disconnectFromHost();
+    };
+    connect(socket, &QSslSocket::readyRead, socket, [this, socket, pending, finish] {
+        if (pending->answered) {
+            socket->readAll();
+            return;
+        }
+        pending->buffer += socket->readAll();
+        if (!pending->request) {
+            const qsizetype end = findHeadEnd(pending->buffer, pending->scanned);
+            if (end < 0) {
+                if (pending->buffer.size() > kMaxHeaderBytes)
+                    finish(error(431, "HeaderTooLarge", QStringLiteral("Header too large")));
+                return;
             }
-            return;
+            pending->request = parseHead(pending->buffer.left(end));
+            if (!pending->request)
+                return finish(error(400, "BadRequest", QStringLiteral("Malformed HTTP request")));
+            bool lengthOk = true;
+            pending->length = pending->request->headers.value("content-length", "0").toLongLong(&lengthOk);
+            if (!lengthOk || pending->length < 0 || pending->length > kMaxBodyBytes)
+                return finish(error(413, "BodyTooLarge", QStringLiteral("Invalid Content-Length")));
+            pending->bodyStart = end + 4;
         }
-        std::optional<HttpRequest> request = parseHead(buffer->left(end));
-        if (!request) {
-            socket->write(response(error(400, "BadRequest", QStringLiteral("Malformed HTTP request"))));
-            socket->disconnectFromHost();
+        if (pending->buffer.size() < pending->bodyStart + pending->length)
             return;
-        }
-        bool lengthOk = true;
-        const qsizetype length = request->headers.value("content-length", "0").toLongLong(&lengthOk);
-        if (!lengthOk || length < 0 || length > kMaxBodyBytes) {
-            socket->write(response(error(413, "BodyTooLarge", QStringLiteral("Invalid Content-Length"))));
-            socket->disconnectFromHost();
-            return;
-        }
-        if (buffer->size() < end + 4 + length)
-            return;
-        request->body = buffer->mid(end + 4, length);
-        buffer->clear();
-        const HttpAnswer answered = answer(*request, QDateTime::currentDateTimeUtc());
+        pending->request->body = pending->buffer.mid(pending->bodyStart, pending->length);
+        const HttpAnswer answered = answer(*pending->request, QDateTime::currentDateTimeUtc());
         if (answered.status != 200) {
             std::fprintf(stderr, "refused %d %s\n", answered.status, answered.body.constData());
             std::fflush(stderr);
         }
-        socket->write(response(answered));
-        socket->disconnectFromHost();
+        finish(answered);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Connection.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -20,6 +22,8 @@ struct GatewayOptions {
     QString sender;
     // Accepted messages are appended here, one JSON object a line.
     QString logFile;
+    // A connection on which nothing moves for this long is closed.
+    int idleLimitMs = kDefaultIdleLimitMs;
 };
 
 // One HTTP request as it came over the wire.

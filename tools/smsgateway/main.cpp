@@ -1,5 +1,6 @@
 // vantorel-smsgateway: a stand-in for the SMS gateway's single-message endpoint,
 // over real HTTPS on loopback, for the local stack and the tests.
+#include "Connection.h"
 #include "GatewayServer.h"
 #include "common/Config.h"
 
@@ -40,7 +41,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption sender(QStringLiteral("sender"),
                                     QStringLiteral("Registered sender number (the build's)."),
                                     QStringLiteral("NUMBER"), build.sender);
-    parser.addOptions({bind, port, cert, key, log, apiKey, apiSecret, sender});
+    const QCommandLineOption idle(QStringLiteral("idle-limit-ms"),
+                                  QStringLiteral("Close a connection idle for this long (10000 ms)."),
+                                  QStringLiteral("MS"), QString::number(kDefaultIdleLimitMs));
+    parser.addOptions({bind, port, cert, key, log, apiKey, apiSecret, sender, idle});
     parser.process(app);
 
     const auto fail = [](const QString& text) {
@@ -53,14 +57,19 @@ int main(int argc, char* argv[]) {
     const uint portNumber = parser.value(port).toUInt(&ok);
     if (!ok || portNumber > 65535)
         return fail(QStringLiteral("--port wants a number from 0 to 65535"));
+    const int idleLimitMs = parser.value(idle).toInt(&ok);
+    if (!ok || idleLimitMs <= 0)
+        return fail(QStringLiteral("--idle-limit-ms wants a positive number"));
     const QHostAddress address(parser.value(bind));
     if (address.isNull())
         return fail(QStringLiteral("--bind wants an IP address"));
 
-    smsgateway::GatewayServer server(
-        {parser.value(apiKey), parser.value(apiSecret), parser.value(sender), parser.value(log)});
+    smsgateway::GatewayServer server({parser.value(apiKey), parser.value(apiSecret), parser.value(sender),
+                                      parser.value(log), idleLimitMs});
     if (!server.useCertificate(parser.value(cert), parser.value(key)))
         return fail(server.errorText());
+    // A client that connects and never finishes the TLS handshake is let go as well.
+    server.setHandshakeTimeout(idleLimitMs);
     if (!server.listen(address, quint16(portNumber)))
         return fail(server.errorString());
     // Tests and scripts read the port from this line.
