@@ -40,6 +40,8 @@ function record(name, verdict, seconds,    exe) {
     }
     if (verdict == "Passed")
         passed[exe]++
+    else if (verdict == "Skipped")
+        skipped[exe]++
     else
         failed[exe]++
     time[exe] += seconds
@@ -49,6 +51,8 @@ function summary(    i, exe, line) {
     for (i = 1; i <= count; i++) {
         exe = order[i]
         line = sprintf("%-16s %4d passed", exe, passed[exe])
+        if (skipped[exe] > 0)
+            line = line sprintf(", %d skipped", skipped[exe])
         if (failed[exe] > 0)
             line = line sprintf(", %d FAILED", failed[exe])
         printf "%s  (%.1f s)\n", line, time[exe]
@@ -67,6 +71,10 @@ function summary(    i, exe, line) {
     sub(/.* /, "", seconds)
     if ($0 ~ / Passed +[0-9.]+ sec *$/) {
         record(name, "Passed", seconds)
+        next
+    }
+    if ($0 ~ /Skipped +[0-9.]+ sec *$/) {
+        record(name, "Skipped", seconds)
         next
     }
     record(name, "Failed", seconds)
