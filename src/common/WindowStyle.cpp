@@ -11,4 +11,11 @@ void makeFixedWindow(QWidget* window, int width, int height) {
     window->setFixedSize(width, height);
 }
 
+void makeTitle(QWidget* label) {
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    label->setFont(font);
+}
+
 } // namespace vantorel

@@ -17,6 +17,8 @@ AccountLookupWindow::AccountLookupWindow(AppContext& context, CustomerDb& db, QW
     , m_ctx(context)
     , m_db(db) {
     m_ui->setupUi(this);
+    for (QLabel* title : {m_ui->lookupTitleLabel, m_ui->resetTitleLabel, m_ui->foundIdLabel})
+        makeTitle(title);
     installKeyFilter(m_ui->lookupPhoneField, allowOnlyDigits);
     installKeyFilter(m_ui->lookupMailField, blockKoreanInput);
     installKeyFilter(m_ui->resetIdField, allowOnlyEnglishAndNumbers);

@@ -38,6 +38,7 @@ SignUpWindow::SignUpWindow(AppContext& context, CustomerDb& db, const DeviceKey&
     , m_db(db)
     , m_deviceKey(deviceKey) {
     m_ui->setupUi(this);
+    makeTitle(m_ui->titleLabel);
     installKeyFilter(m_ui->nameField, allowOnlyLettersAndHangul);
     installKeyFilter(m_ui->idField, allowOnlyEnglishAndNumbers);
     installKeyFilter(m_ui->passwordField, allowOnlyEnglishAndNumbers);
