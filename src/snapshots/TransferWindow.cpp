@@ -18,8 +18,8 @@ TransferWindow::TransferWindow(AppContext& context, QWidget* parent)
     m_ui->setupUi(this);
 
     Messages& messages = m_ctx.messages;
-    connectGuarded(m_ui->requestButton, &QPushButton::clicked, this, messages,
-                   &TransferWindow::requestTypedFile);
+    connect(m_ui->requestButton, &QPushButton::clicked, this,
+            [this, &messages] { guarded(messages, [this] { sendTypedRequest(); }); });
     // Notices are shown from the event loop, never from inside the reading of a
     // reply; a failure that repeats counts in the notice already open.
     connect(

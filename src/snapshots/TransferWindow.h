@@ -30,7 +30,6 @@ public:
 
 private:
     // The request button: the name in the field, or a message when it is empty.
-    void requestTypedFile() { sendTypedRequest(); }
     bool sendTypedRequest();
 
     std::unique_ptr<Ui::TransferWindow> m_ui;
