@@ -6,20 +6,32 @@
 #include "comparison/GridRoutines.h"
 #include "snapshots/SnapshotFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace vantorel::cli {
 
-std::optional<TextGrid> loadSnapshot(const QString& path) {
+namespace {
+
+// The grid a load gives, or nothing with the reason in the buffer's last line.
+std::optional<TextGrid> readGrid(const QString& path, QStringList& lines) {
+    if (!decodeSnapshot(path, lines))
+        return std::nullopt;
     TextGrid grid;
     resetGrid(grid, 4);
-    QStringList lines;
-    if (!decodeSnapshot(path, lines)) {
-        err(lines.last());
-        return std::nullopt;
-    }
     loadGridFromLines(grid, lines);
+    return grid;
+}
+
+} // namespace
+
+std::optional<TextGrid> loadSnapshot(const QString& path) {
+    QStringList lines;
+    std::optional<TextGrid> grid = readGrid(path, lines);
+    if (!grid)
+        err(lines.last());
     return grid;
 }
 
@@ -29,6 +41,30 @@ TextGrid resultOf(const TextGrid& buy, const TextGrid& sell) {
     compareSnapshots(buy, sell, result);
     sortRowsDescending(result, 4);
     return result;
+}
+
+MinuteResult minuteResult(const QString& folder, const QDate& date, int minute) {
+    MinuteResult out;
+    out.minute = minute;
+    const QString stem = slotStem(QDateTime(date, QTime(minute / 100, minute % 100)));
+    const QDir dir(folder);
+    std::optional<TextGrid> sides[2];
+    const QString names[2] = {buyFileName(stem), sellFileName(stem)};
+    for (int side = 0; side < 2; ++side) {
+        const QString path = dir.filePath(names[side]);
+        if (!QFileInfo(path).isFile()) {
+            out.skipped = names[side] + QStringLiteral(" is missing");
+            return out;
+        }
+        QStringList lines;
+        sides[side] = readGrid(path, lines);
+        if (!sides[side]) {
+            out.skipped = names[side] + QStringLiteral(" does not decode: ") + lines.last();
+            return out;
+        }
+    }
+    out.result = resultOf(*sides[0], *sides[1]);
+    return out;
 }
 
 QString outcomeName(TransferReply::Outcome outcome) {

@@ -3,6 +3,7 @@
 #include "common/TextGrid.h"
 #include "snapshots/TransferEngine.h"
 
+#include <QDate>
 #include <QJsonValue>
 
 #include <optional>
@@ -17,6 +18,15 @@ namespace vantorel::cli {
 std::optional<TextGrid> loadSnapshot(const QString& path);
 // The result table as "결과" builds it from two snapshot grids.
 TextGrid resultOf(const TextGrid& buy, const TextGrid& sell);
+
+// One minute of a day in a folder of snapshot files (the layout `follow`
+// writes): its result table as "결과" builds it, or why it has none.
+struct MinuteResult {
+    int minute = 0; // hour × 100 + minute
+    std::optional<TextGrid> result;
+    QString skipped; // set when there is no result
+};
+MinuteResult minuteResult(const QString& folder, const QDate& date, int minute);
 
 // "stored", "error", "refused", "ignored" (an unknown header) or "failed".
 QString outcomeName(TransferReply::Outcome outcome);
