@@ -136,7 +136,7 @@ int main(int argc, char* argv[]) {
     AppContext context{messages, clock, ProgramFolder(folder.path()), Config::fromBuild()};
     const QDateTime minute(clock.now().date(), QTime(10, 15));
     QDir().mkpath(context.folder.dataFolder());
-    dataserver::SyntheticDay day(120, 7);
+    dataserver::SyntheticDay day(120, 7, dataserver::DayShape::Full);
     // The morning's files up to the demo minute, 75 minutes after 09:00.
     for (int m = 0; m <= 75; ++m) {
         for (const QChar side : {QLatin1Char('B'), QLatin1Char('S')}) {

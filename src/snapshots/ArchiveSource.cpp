@@ -1,0 +1,135 @@
+#include "snapshots/ArchiveSource.h"
+
+#include "snapshots/Base64.h"
+#include "snapshots/SnapshotFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <optional>
+#include <set>
+
+namespace vantorel {
+
+namespace {
+
+// Why the bytes are no snapshot envelope, or nothing. An envelope is base64
+// text in lines; its payload is text (UTF-8, or code page 949 as the program
+// reads it). Random bytes, a truncated download's junk or some other file fail
+// here instead of showing up as nonsense rows in the replay's grids.
+QString envelopeFault(const QByteArray& bytes) {
+    for (const char c : bytes) {
+        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                              c == '+' || c == '/' || c == '=';
+        if (!alphabet && c != '\r' && c != '\n')
+            return QStringLiteral("not base64 text");
+    }
+    const QByteArray payload = decodeBase64(bytes);
+    if (payload.isEmpty())
+        return QStringLiteral("no snapshot inside");
+    const QString text = decodeSnapshotText(payload);
+    if (text.contains(QChar(0)) || text.contains(QChar::ReplacementCharacter))
+        return QStringLiteral("its contents are not snapshot text");
+    return {};
+}
+
+// The file's bytes when it may be copied, or nothing with the reason.
+std::optional<QByteArray> readArchived(const QString& path, QString* why) {
+    QFile file(path);
+    if (!file.exists()) {
+        *why = QStringLiteral("missing");
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("cannot be read: ") + file.errorString();
+        return std::nullopt;
+    }
+    if (file.size() > kLongestSnapshotFile) {
+        *why = QStringLiteral("longer than %1 bytes").arg(kLongestSnapshotFile);
+        return std::nullopt;
+    }
+    // Bounded even when the file grows while it is read.
+    const QByteArray bytes = file.read(kLongestSnapshotFile + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *why = QStringLiteral("cannot be read: ") + file.errorString();
+        return std::nullopt;
+    }
+    if (bytes.isEmpty()) {
+        *why = QStringLiteral("empty");
+        return std::nullopt;
+    }
+    if (bytes.size() > kLongestSnapshotFile) {
+        *why = QStringLiteral("longer than %1 bytes").arg(kLongestSnapshotFile);
+        return std::nullopt;
+    }
+    if (const QString fault = envelopeFault(bytes); !fault.isEmpty()) {
+        *why = QStringLiteral("does not decode: ") + fault;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
+
+ArchiveSource::ArchiveSource(QString archiveFolder)
+    : m_folder(std::move(archiveFolder)) {}
+
+QList<QDate> ArchiveSource::days() const {
+    static const QRegularExpression name(QStringLiteral("^[BS](\\d{8})_\\d{4}\\.dat$"));
+    std::set<QDate> found;
+    QDirIterator it(m_folder, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QRegularExpressionMatch m = name.match(it.fileName());
+        if (!m.hasMatch())
+            continue;
+        const QDate day = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+        if (day.isValid())
+            found.insert(day);
+    }
+    return QList<QDate>(found.begin(), found.end());
+}
+
+QStringList ArchiveSource::copyMinute(const QDate& day, int minute, const QString& dataFolder,
+                                      QStringList* problems) const {
+    QStringList copied;
+    const auto report = [problems](const QString& line) {
+        if (problems)
+            *problems << line;
+    };
+    const QTime time(minute / 100, minute % 100);
+    if (!day.isValid() || minute < 0 || !time.isValid()) {
+        report(QStringLiteral("%1 %2: no such minute")
+                   .arg(day.toString(QStringLiteral("yyyyMMdd")))
+                   .arg(minute));
+        return copied;
+    }
+    const QString stem = slotStem(QDateTime(day, time));
+    const QDir archive(m_folder);
+    const QDir data(dataFolder);
+    for (const QString& name : {buyFileName(stem), sellFileName(stem)}) {
+        QString why;
+        const std::optional<QByteArray> bytes = readArchived(archive.filePath(name), &why);
+        if (!bytes) {
+            report(name + QStringLiteral(": ") + why);
+            continue;
+        }
+        if (!QDir().mkpath(dataFolder)) {
+            report(name + QStringLiteral(": cannot make the folder ") + dataFolder);
+            continue;
+        }
+        // Written aside and renamed: a reader of the data folder never sees half a file.
+        QSaveFile target(data.filePath(name));
+        if (!target.open(QIODevice::WriteOnly) || target.write(*bytes) != bytes->size() || !target.commit()) {
+            report(name + QStringLiteral(": cannot be written: ") + target.errorString());
+            continue;
+        }
+        copied << name;
+    }
+    return copied;
+}
+
+} // namespace vantorel

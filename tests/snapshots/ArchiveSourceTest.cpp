@@ -1,0 +1,154 @@
+#include "snapshots/ArchiveSource.h"
+#include "Envelope.h"
+#include "snapshots/SnapshotFiles.h"
+#include "support/QtPrinters.h"
+#include "support/Snapshots.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace vantorel {
+namespace {
+
+QStringList list(std::initializer_list<const char*> texts) {
+    QStringList out;
+    for (const char* text : texts)
+        out << QString::fromUtf8(text);
+    return out;
+}
+
+class ArchiveSourceTest : public ::testing::Test {
+protected:
+    void put(const QString& name, const QByteArray& bytes) {
+        QFile f(archive().filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    QDir archive() const { return QDir(m_root.filePath(QStringLiteral("archive"))); }
+    QString dataFolder() const { return m_root.filePath(QStringLiteral("replay/Data")); }
+    QStringList dataFiles() const {
+        return QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    QByteArray dataFile(const QString& name) const {
+        QFile f(QDir(dataFolder()).filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(archive().path())); }
+
+    QTemporaryDir m_root;
+    const QByteArray m_snapshot =
+        test::snapshotFile({"090012,005930,삼성전자,3", "090047,000660,하이닉스,1"});
+};
+
+TEST_F(ArchiveSourceTest, DaysComeFromTheFileNamesOldestFirst) {
+    EXPECT_TRUE(ArchiveSource(archive().path()).days().isEmpty());
+    EXPECT_TRUE(ArchiveSource(m_root.filePath(QStringLiteral("nowhere"))).days().isEmpty());
+    for (const char* name :
+         {"S20250305_1520.dat", "B20241127_0900.dat", "S20241127_0901.dat", "B20250305_0900.dat", "notes.txt",
+          "B20251399_0900.dat", "B20250101_0900.dat.part", "X20250102_0900.dat", "B2025010_0900.dat"})
+        put(QString::fromLatin1(name), m_snapshot);
+    EXPECT_EQ(ArchiveSource(archive().path()).days(), (QList<QDate>{QDate(2024, 11, 27), QDate(2025, 3, 5)}));
+}
+
+TEST_F(ArchiveSourceTest, CopiesWholeMinutesAndReportsEveryFileItSkips) {
+    const QByteArray garbled("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe", 18);
+    put(QStringLiteral("B20250305_0900.dat"), m_snapshot);
+    put(QStringLiteral("S20250305_0900.dat"),
+        dataserver::encodeEnvelope("Time,Stock Code,Stock Name,Occurrences\r\n"));
+    // 09:01: the sell file never arrived; 09:02: the buy file is empty.
+    put(QStringLiteral("B20250305_0901.dat"), m_snapshot);
+    put(QStringLiteral("B20250305_0902.dat"), QByteArray());
+    put(QStringLiteral("S20250305_0902.dat"), m_snapshot);
+    // 09:03: both garbled, in two ways: bytes that are no text, and text that is
+    // no base64 envelope; 09:04: base64 of bytes that are no snapshot text.
+    put(QStringLiteral("B20250305_0903.dat"), garbled);
+    put(QStringLiteral("S20250305_0903.dat"), "<html><body>502 Bad Gateway</body></html>");
+    put(QStringLiteral("B20250305_0904.dat"),
+        dataserver::encodeEnvelope(QByteArray("\x00\x01\xfe\xff\x80\x81", 6)));
+
+    const ArchiveSource source(archive().path());
+    const QDate day(2025, 3, 5);
+    struct Case {
+        int minute;
+        std::initializer_list<const char*> copied;
+        std::initializer_list<const char*> problems; // the start of each line
+    };
+    const Case cases[] = {
+        {900, {"B20250305_0900.dat", "S20250305_0900.dat"}, {}},
+        {901, {"B20250305_0901.dat"}, {"S20250305_0901.dat: missing"}},
+        {902, {"S20250305_0902.dat"}, {"B20250305_0902.dat: empty"}},
+        {903, {}, {"B20250305_0903.dat: does not decode", "S20250305_0903.dat: does not decode"}},
+        {904, {}, {"B20250305_0904.dat: does not decode", "S20250305_0904.dat: missing"}},
+        {1520, {}, {"B20250305_1520.dat: missing", "S20250305_1520.dat: missing"}},
+        {960, {}, {"20250305 960: no such minute"}},
+        {-1, {}, {"20250305 -1: no such minute"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minute);
+        QStringList problems{QStringLiteral("earlier")};
+        const QStringList expected = list(c.problems);
+        EXPECT_EQ(source.copyMinute(day, c.minute, dataFolder(), &problems), list(c.copied));
+        ASSERT_EQ(problems.size(), expected.size() + 1) << problems.join(u'\n').toStdString();
+        EXPECT_EQ(problems[0], QStringLiteral("earlier"));
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(problems[i + 1].startsWith(expected[i])) << problems[i + 1].toStdString();
+        // Without a list to report into it copies the same and says nothing.
+        EXPECT_EQ(source.copyMinute(day, c.minute, dataFolder(), nullptr), list(c.copied));
+    }
+    // Exactly the copied files, byte for byte, and nothing beside the data folder.
+    EXPECT_EQ(dataFiles(),
+              list({"B20250305_0900.dat", "B20250305_0901.dat", "S20250305_0900.dat", "S20250305_0902.dat"}));
+    EXPECT_EQ(dataFile(QStringLiteral("B20250305_0901.dat")), m_snapshot);
+    EXPECT_EQ(
+        QDir(m_root.filePath(QStringLiteral("replay"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("Data")});
+    QStringList lines;
+    EXPECT_TRUE(decodeSnapshot(QDir(dataFolder()).filePath(QStringLiteral("S20250305_0902.dat")), lines));
+    EXPECT_EQ(lines.size(), 3);
+}
+
+TEST_F(ArchiveSourceTest, AFileLongerThanAnySnapshotIsNeitherReadNorCopied) {
+    // Sparse: the size is there without the bytes being written.
+    QFile huge(archive().filePath(QStringLiteral("B20250305_0900.dat")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(kLongestSnapshotFile + 1));
+    huge.close();
+    put(QStringLiteral("S20250305_0900.dat"), m_snapshot);
+    QStringList problems;
+    EXPECT_EQ(ArchiveSource(archive().path()).copyMinute(QDate(2025, 3, 5), 900, dataFolder(), &problems),
+              QStringList{QStringLiteral("S20250305_0900.dat")});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].startsWith(QStringLiteral("B20250305_0900.dat: longer than")))
+        << problems[0].toStdString();
+}
+
+TEST_F(ArchiveSourceTest, ACopyReplacesAnEarlierFileAndAFolderItCannotWriteIsReported) {
+    put(QStringLiteral("B20250305_0900.dat"), m_snapshot);
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    {
+        QFile stale(QDir(dataFolder()).filePath(QStringLiteral("B20250305_0900.dat")));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("stale");
+    }
+    const ArchiveSource source(archive().path());
+    QStringList problems;
+    EXPECT_EQ(source.copyMinute(QDate(2025, 3, 5), 900, dataFolder(), &problems),
+              QStringList{QStringLiteral("B20250305_0900.dat")});
+    EXPECT_EQ(dataFile(QStringLiteral("B20250305_0900.dat")), m_snapshot);
+
+    // A plain file where the data folder should be.
+    const QString blocked = m_root.filePath(QStringLiteral("blocked"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    problems.clear();
+    EXPECT_TRUE(source.copyMinute(QDate(2025, 3, 5), 900, blocked, &problems).isEmpty());
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_TRUE(problems[0].startsWith(QStringLiteral("B20250305_0900.dat: cannot")))
+        << problems[0].toStdString();
+    EXPECT_TRUE(problems[1].startsWith(QStringLiteral("S20250305_0900.dat: missing")));
+}
+
+} // namespace
+} // namespace vantorel
