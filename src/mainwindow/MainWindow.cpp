@@ -10,6 +10,7 @@
 #include "comparison/GridLoader.h"
 #include "comparison/GridRoutines.h"
 #include "live/DayIndex.h"
+#include "live/StockCompleter.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "snapshots/SnapshotFiles.h"
@@ -94,6 +95,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     // The chosen stock shows at once, not only at the next repaint.
     connect(m_ui->stockCodeField, &QLineEdit::textChanged, this, [this] { repaintGrids(); });
     connect(m_ui->findButton, &QPushButton::clicked, this, [this] { repaintGrids(); });
+    attachStockCompleter(m_ui->stockCodeField, [this] { return m_dayIndex->stocks(); });
     // A copy of the buy picker's value that the auto mode's pool tasks read.
     connect(m_ui->buyPicker, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime& value) { m_auto->setPicker(value); });

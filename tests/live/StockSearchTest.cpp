@@ -2,11 +2,15 @@
 #include "live/DayIndex.h"
 #include "support/EventLoop.h"
 #include "support/Snapshots.h"
+#include "support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 namespace vantorel {
@@ -182,6 +186,52 @@ TEST(StockSearchTest, TheDayIndexListsTheStocksOfItsFiles) {
     index.waitForIdle();
     EXPECT_EQ(index.stocks().size(), 4);
     EXPECT_EQ(index.stocks()[3], (StockEntry{QStringLiteral("068270"), QStringLiteral("셀트리온")}));
+}
+
+// vantorel-cli find: the same offers from a folder's files, at most 20.
+TEST(StockSearchTest, TheCliPrintsTheOffersOfAFolder) {
+    QTemporaryDir dir;
+    QList<QByteArray> lines = {"090000,005935,삼성전자우,1", "090000,005930,삼성전자,2",
+                               "090000,005930,딴이름,3", "090000,009150,삼성전기,1",
+                               "090000,000660,\"SK\"하이닉스,1"};
+    for (int i = 0; i < 30; ++i)
+        lines << "090000," + QByteArray::number(300000 + i) + ",종목" + QByteArray::number(i) + ",1";
+    QFile f(QDir(dir.path()).filePath(QStringLiteral("B20250701_0900.dat")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test::snapshotFile(lines));
+    f.close();
+    const auto find = [&](const QStringList& arguments) {
+        return test::runTool(QStringLiteral("vantorel-cli"),
+                             QStringList{QStringLiteral("find"), QStringLiteral("--data"), dir.path()} +
+                                 arguments);
+    };
+
+    test::ToolRun run = find({QStringLiteral("--json"), QStringLiteral("ㅅㅅㅈ")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out,
+              QByteArray(R"({"offers":[{"code":"005930","name":"삼성전자"},)"
+                         R"({"code":"005935","name":"삼성전자우"},{"code":"009150","name":"삼성전기"}]})"
+                         "\n"));
+    run = find({QStringLiteral("SK")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QByteArray("000660\t\"SK\"하이닉스\n"));
+    run = find({QStringLiteral("ㅈㅁ"), QStringLiteral("--json")});
+    EXPECT_EQ(QJsonDocument::fromJson(run.out)[QStringLiteral("offers")].toArray().size(), 20);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(run.out)[QStringLiteral("offers")][19][QStringLiteral("code")].toString(),
+        QStringLiteral("300019"));
+    run = find({QStringLiteral("--json"), QStringLiteral("카카오")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QByteArray("{\"offers\":[]}\n"));
+
+    run = find({});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("wants one QUERY")) << run.err.toStdString();
+    run = test::runTool(QStringLiteral("vantorel-cli"),
+                        {QStringLiteral("find"), QStringLiteral("--data"),
+                         dir.path() + QStringLiteral("/none"), QStringLiteral("삼")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("--data wants a folder that exists")) << run.err.toStdString();
 }
 
 } // namespace
