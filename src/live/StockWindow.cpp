@@ -112,6 +112,19 @@ void StockWindow::setCode(const QString& code) {
     m_ui->codeField->setText(code);
 }
 
+QString StockWindow::followedCode() const {
+    return m_queryCode.isEmpty() ? m_ui->codeField->text() : m_queryCode;
+}
+
+void StockWindow::showChart(bool show) {
+    m_ui->chartButton->setChecked(show);
+    toggleChart();
+}
+
+bool StockWindow::isChartShown() const {
+    return m_ui->chartButton->isChecked();
+}
+
 bool StockWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_ui->codeField && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -159,6 +172,7 @@ void StockWindow::runQuery() {
     const QString code = m_ui->codeField->text();
     if (code.size() != 6)
         return;
+    m_queryCode = code;
     requestDayFiles();
     clearRows();
     // The live refresh goes on below the last minute the query shows.

@@ -2,6 +2,7 @@
 #include "DataServerProcess.h"
 #include "Envelope.h"
 #include "common/StringGrid.h"
+#include "common/WindowLayout.h"
 #include "live/DayIndex.h"
 #include "live/StockCompleter.h"
 #include "live/StockWindow.h"
@@ -468,6 +469,91 @@ TEST_F(MainWindowTest, TheFindFieldOffersTheDaysStocksByInitials) {
     // Nothing matches: no list.
     type(QStringLiteral("9"));
     EXPECT_FALSE(list->isVisible());
+}
+
+// The windows open where the member left them at the last run's end, the
+// single-stock windows with their codes and charts but not queried.
+TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
+    const QString layoutFile = m_context->folder.layoutFile();
+    const auto restart = [&] {
+        m_main.reset();
+        m_main = std::make_unique<MainWindow>(*m_context);
+        m_main->attachTransferWindow(m_transfer.get());
+        m_main->show();
+    };
+    WindowLayout left;
+    left.setPlace(QStringLiteral("main"), QRect(30, 40, 711, 789));
+    left.setPlace(QStringLiteral("topTen"), QRect(50, 60, 300, 300));
+    left.setPlace(QStringLiteral("watchList"), QRect(70, 75, 300, 200));
+    left.setStockWindows({{QRect(100, 110, 311, 441), QStringLiteral("005930"), true},
+                          {QRect(120, 130, 311, 441), QStringLiteral("000660"), false}});
+    ASSERT_TRUE(left.write(layoutFile));
+
+    restart();
+    EXPECT_EQ(m_main->pos(), QPoint(30, 40));
+    QList<QWidget*> live = m_main->liveWindows();
+    ASSERT_EQ(live.size(), 2);
+    auto* first = qobject_cast<StockWindow*>(live[0]);
+    auto* second = qobject_cast<StockWindow*>(live[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(codeOf(first), QStringLiteral("005930"));
+    EXPECT_EQ(codeOf(second), QStringLiteral("000660"));
+    EXPECT_TRUE(first->isChartShown());
+    EXPECT_EQ(first->width(), 311 + 488);
+    EXPECT_FALSE(second->isChartShown());
+    EXPECT_EQ(first->pos(), QPoint(100, 110));
+    EXPECT_EQ(second->pos(), QPoint(120, 130));
+    test::spin(300);
+    EXPECT_FALSE(first->isFollowing());
+    EXPECT_FALSE(second->isFollowing());
+    TopTenWindow* topTen = m_main->openTopTenWindow();
+    EXPECT_EQ(topTen->pos(), QPoint(50, 60));
+
+    // Moved, one closed, a top-10 window closed and another opened: its place
+    // is the closed one's.
+    topTen->move(90, 95);
+    topTen->close();
+    second->close();
+    ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 1; }));
+    EXPECT_EQ(m_main->openTopTenWindow()->pos(), QPoint(90, 95));
+    m_main->move(70, 80);
+    first->move(200, 210);
+    EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
+    const WindowLayout saved = WindowLayout::read(layoutFile);
+    // The frames as the window system draws them: where they were put, with
+    // the decoration.
+    EXPECT_EQ(saved.place(QStringLiteral("main"))->topLeft(), QPoint(70, 80));
+    EXPECT_EQ(saved.place(QStringLiteral("main"))->size(), m_main->frameGeometry().size());
+    EXPECT_EQ(saved.place(QStringLiteral("topTen"))->topLeft(), QPoint(90, 95));
+    EXPECT_EQ(saved.place(QStringLiteral("watchList")), QRect(70, 75, 300, 200));
+    ASSERT_EQ(saved.stockWindows().size(), 1);
+    EXPECT_EQ(saved.stockWindows()[0].frame.topLeft(), QPoint(200, 210));
+    EXPECT_EQ(saved.stockWindows()[0].code, QStringLiteral("005930"));
+    EXPECT_TRUE(saved.stockWindows()[0].chart);
+
+    // Off every screen today: where the windows open without a layout.
+    WindowLayout away;
+    away.setPlace(QStringLiteral("main"), QRect(5000, 40, 711, 789));
+    away.setPlace(QStringLiteral("topTen"), QRect(-3000, -3000, 300, 300));
+    away.setStockWindows({{QRect(100, 9000, 311, 441), QStringLiteral("005930"), false}});
+    ASSERT_TRUE(away.write(layoutFile));
+    restart();
+    EXPECT_EQ(m_main->pos(), QPoint(0, 0));
+    EXPECT_EQ(m_main->openTopTenWindow()->pos(), QPoint(10, 10));
+    ASSERT_EQ(m_main->liveWindows().size(), 2);
+    EXPECT_NE(m_main->liveWindows()[0]->pos(), QPoint(100, 9000));
+
+    // A damaged file: nothing changes, and it stays as it is.
+    QFile damaged(layoutFile);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{not json");
+    damaged.close();
+    restart();
+    EXPECT_EQ(m_main->pos(), QPoint(0, 0));
+    EXPECT_TRUE(m_main->liveWindows().isEmpty());
+    EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), QByteArray("{not json"));
 }
 
 } // namespace
