@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -78,7 +79,10 @@ void StockCompleter::offer() {
         list->hide();
         return;
     }
-    m_completer->complete();
+    // As wide as the offers, however narrow the field.
+    const int width =
+        list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth();
+    m_completer->complete(QRect(0, 0, std::max(width, m_field->width()), m_field->height()));
     // Nothing picked until the member moves to an offer: Enter on a typed code
     // still runs at once.
     list->setCurrentIndex({});

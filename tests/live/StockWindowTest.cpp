@@ -252,6 +252,9 @@ TEST_F(SingleStockWindow, TheCodeFieldOffersTheDaysStocksAndTakesTheChosenCode) 
     EXPECT_EQ(shownOffers(list),
               (QStringList{QStringLiteral("005930  삼성전자"), QStringLiteral("005935  삼성전자우"),
                            QStringLiteral("009150  삼성전기")}));
+    // Wider than the field, each offer whole.
+    EXPECT_GT(list->width(), codeField()->width());
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
     // The composition counts before it is committed.
     QInputMethodEvent composing(QStringLiteral("ㄱ"), {});
     QApplication::sendEvent(codeField(), &composing);
