@@ -2,6 +2,7 @@
 
 #include "common/AppContext.h"
 #include "common/TextGrid.h"
+#include "common/WindowLayout.h"
 #include "comparison/ResultTable.h"
 
 #include <QPointer>
@@ -63,6 +64,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setBuySide();
@@ -83,6 +86,8 @@ private:
     void repaintGrids();
     void openLiveWindow(QWidget* window);
     void clearDataFolder();
+    // The places of this window and the live ones, into the layout file.
+    void saveLayout();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     AppContext& m_ctx;
@@ -97,6 +102,9 @@ private:
     std::unique_ptr<DayIndex> m_dayIndex;
     QThreadPool m_pool;
     QList<QPointer<QWidget>> m_liveWindows;
+    // Where the member left the windows last time, and this time so far.
+    WindowLayout m_layout;
+    bool m_stockWindowsReopened = false;
 };
 
 } // namespace vantorel
