@@ -69,14 +69,7 @@ protected:
     QLineEdit* field(const char* name) const { return control<QLineEdit>(name); }
     void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
     // Replaces the field's text as the member does: all of it selected, then typed over.
-    void type(const char* name, const QString& text) {
-        QLineEdit* f = field(name);
-        f->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(f, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(f, text);
-    }
+    void type(const char* name, const QString& text) { test::retypeText(field(name), text); }
     // On its indicator: the button takes clicks on its indicator and caption only.
     void choose(const char* radioButton) {
         QTest::mouseClick(control<QRadioButton>(radioButton), Qt::LeftButton, {}, QPoint(6, 9));

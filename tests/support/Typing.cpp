@@ -29,6 +29,15 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
+void retypeText(QWidget* field, const QString& text) {
+    pressKey(field, Qt::Key_End, Qt::NoModifier, {});
+    pressKey(field, Qt::Key_Home, Qt::ShiftModifier, {});
+    if (text.isEmpty())
+        pressKey(field, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    else
+        typeText(field, text);
+}
+
 void commitText(QWidget* widget, const QString& text) {
     QInputMethodEvent event;
     event.setCommitString(text);
