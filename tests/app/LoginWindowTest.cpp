@@ -36,6 +36,7 @@
 namespace vantorel {
 namespace {
 
+using test::chooseContextMenuItem;
 using test::chooseMenuItem;
 using test::commitText;
 using test::control;
@@ -364,10 +365,10 @@ TEST_F(LoginWindowTest, FieldsTakeLatin1OnlyAndPastedInjectionSignsNobodyIn) {
     // Pasted from the context menu, which the filter does not see.
     retypeText(id, {});
     QApplication::clipboard()->setText(QStringLiteral("' OR ''='"));
-    id->paste();
+    ASSERT_TRUE(chooseContextMenuItem(id, id->rect().center(), QStringLiteral("Paste")));
     EXPECT_EQ(id->text(), QStringLiteral("' OR ''='"));
     retypeText(password, {});
-    password->paste();
+    ASSERT_TRUE(chooseContextMenuItem(password, password->rect().center(), QStringLiteral("Paste")));
     EXPECT_EQ(password->text(), QStringLiteral("' OR '"));
     clickSignIn(*login);
     EXPECT_EQ(m_messages.shown, QStringList{kWrongCredentials});

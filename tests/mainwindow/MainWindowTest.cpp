@@ -35,6 +35,20 @@ QDateTime at(int h, int m, int s = 0) {
     return QDateTime(QDate(2025, 7, 1), QTime(h, m, s));
 }
 
+// Counts the paint events a widget gets: what the member sees change.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 // The main window with a real transfer window, against a synthetic data server
 // whose clock stands at 10:30 on 1 July 2025.
 class MainWindowTest : public ::testing::Test {
@@ -218,7 +232,11 @@ TEST_F(MainWindowTest, TheResultIsSortedColouredAndScrolledToTheChosenEnd) {
     EXPECT_EQ(resultCount(), 1);
     EXPECT_EQ(result->colourOf(2, 1), kBuyPink);
     EXPECT_EQ(result->colourOf(2, 31), kSellBlue);
+    // The chosen stock shows at once, not only at the next repaint.
+    test::spin(20);
+    const PaintCount paints(result->viewport());
     type("stockCodeField", QStringLiteral("999999"));
+    EXPECT_TRUE(waitUntil([&] { return paints.count > 0; }, 1000));
     EXPECT_EQ(result->colourOf(2, 31), kRed);
 
     // "매수" shows the top; the reset clears to one empty row of five columns.
