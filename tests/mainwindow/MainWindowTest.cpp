@@ -156,14 +156,18 @@ TEST_F(MainWindowTest, OpensWithItsControlsAndDefaults) {
 }
 
 TEST_F(MainWindowTest, SetAsksForAMissingFileOnlyAndLoadFillsTheGrid) {
-    picker("buyPicker")->setDateTime(at(9, 5));
+    m_main->show();
+    test::stepPickerPart(picker("buyPicker"), QDateTimeEdit::MinuteSection, 5);
+    ASSERT_EQ(picker("buyPicker")->dateTime(), at(9, 5));
     click("buySetButton");
     EXPECT_EQ(field("buyFileField")->text(), QStringLiteral("B20250701_0905.dat"));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(dataFile(QStringLiteral("B20250701_0905.dat"))); }));
 
     // Present already: no request, so the server's copy does not replace it.
     addFile(QStringLiteral("S20250701_1520.dat"), test::snapshotFile({"093000,005930,삼성전자,3"}));
-    picker("sellPicker")->setDateTime(at(15, 20));
+    test::stepPickerPart(picker("sellPicker"), QDateTimeEdit::HourSection, 6);
+    test::stepPickerPart(picker("sellPicker"), QDateTimeEdit::MinuteSection, 20);
+    ASSERT_EQ(picker("sellPicker")->dateTime(), at(15, 20));
     click("sellSetButton");
     EXPECT_EQ(field("sellFileField")->text(), QStringLiteral("S20250701_1520.dat"));
     test::spin(300);
