@@ -36,10 +36,12 @@
 namespace vantorel {
 namespace {
 
+using test::chooseContextMenuItem;
 using test::chooseMenuItem;
 using test::commitText;
 using test::control;
 using test::pressKey;
+using test::retypeText;
 using test::runUntilQuit;
 using test::typeText;
 
@@ -60,10 +62,10 @@ protected:
         m_server.addCustomer(QStringLiteral("sleepy"), QStringLiteral("pw12"), QStringLiteral("active"));
     }
 
-    std::unique_ptr<LoginWindow> openLogin(const QStringList& settings) {
-        m_context =
-            std::make_unique<AppContext>(AppContext{m_messages, m_clock, ProgramFolder(m_folder.path()),
-                                                    Config{settings, QStringLiteral("127.0.0.1"), 1}});
+    std::unique_ptr<LoginWindow> openLogin(const QStringList& settings, const QString& programFolder = {}) {
+        m_context = std::make_unique<AppContext>(AppContext{
+            m_messages, m_clock, ProgramFolder(programFolder.isEmpty() ? m_folder.path() : programFolder),
+            Config{settings, QStringLiteral("127.0.0.1"), 1}});
         auto login = std::make_unique<LoginWindow>(*m_context, m_urlOpener);
         login->show();
         return login;
@@ -81,10 +83,8 @@ protected:
 
     // Types the pair over whatever the fields held and clicks "로그인".
     static void signIn(const LoginWindow& login, const QString& id, const QString& password) {
-        idField(login)->clear();
-        typeText(idField(login), id);
-        passwordField(login)->clear();
-        typeText(passwordField(login), password);
+        retypeText(idField(login), id);
+        retypeText(passwordField(login), password);
         clickSignIn(login);
     }
 
@@ -232,13 +232,12 @@ TEST_F(LoginWindowTest, TheSaveBoxDecidesWhetherEvenAFailedLoginKeepsTheId) {
     // An ID pasted with a line break is not saved (it would read back cut
     // short); the sign-in goes on to its answer.
     m_messages.shown.clear();
-    idField(*login)->clear();
+    retypeText(idField(*login), {});
     QApplication::clipboard()->setText(QStringLiteral("ab\ncd"));
     QTest::mouseClick(idField(*login), Qt::LeftButton);
     QTest::keyClick(idField(*login), Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(idField(*login)->text(), QStringLiteral("ab\ncd"));
-    passwordField(*login)->clear();
-    typeText(passwordField(*login), QStringLiteral("nope"));
+    retypeText(passwordField(*login), QStringLiteral("nope"));
     clickSignIn(*login);
     EXPECT_EQ(m_messages.shown, QStringList{kWrongCredentials});
     EXPECT_TRUE(m_messages.errors.isEmpty());
@@ -254,44 +253,58 @@ TEST_F(LoginWindowTest, TheSaveBoxDecidesWhetherEvenAFailedLoginKeepsTheId) {
     EXPECT_TRUE(saveIdBox(*again)->isChecked());
 }
 
-TEST_F(LoginWindowTest, AnUnwritableSettingsFileStopsTheLoginWithTheStandardErrorBox) {
-    // The program folder is a file: settings.ini cannot be created inside it.
-    QFile blocker(QDir(m_folder.path()).filePath(QStringLiteral("not-a-folder")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    m_context = std::make_unique<AppContext>(
-        AppContext{m_messages, m_clock, ProgramFolder(blocker.fileName()),
-                   Config{m_server.appSettings(), QStringLiteral("127.0.0.1"), 1}});
-    LoginWindow login(*m_context, m_urlOpener);
-    login.show();
-    signIn(login, QStringLiteral("Member1"), QStringLiteral("pw12"));
+// Something in the way of settings.ini, made before the login window opens.
+struct SettingsBlocker {
+    const char* name;          // of the case
+    const char* programFolder; // in the test's folder
+    const char* path;          // of what is in the way, in the test's folder
+    bool isFolder;
+};
+
+void PrintTo(const SettingsBlocker& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LoginWindowSettingsBlocked : public LoginWindowTest,
+                                   public ::testing::WithParamInterface<SettingsBlocker> {};
+
+TEST_P(LoginWindowSettingsBlocked, StopsTheLoginWithTheStandardErrorBoxUnlessTheIdIsNotSaved) {
+    const SettingsBlocker& c = GetParam();
+    const QString blocker = QDir(m_folder.path()).filePath(QString::fromUtf8(c.path));
+    if (c.isFolder) {
+        ASSERT_TRUE(QDir().mkpath(blocker));
+    } else {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto login =
+        openLogin(m_server.appSettings(), QDir(m_folder.path()).filePath(QString::fromUtf8(c.programFolder)));
+    signIn(*login, QStringLiteral("Member1"), QStringLiteral("pw12"));
     ASSERT_EQ(m_messages.errors.size(), 1);
     EXPECT_TRUE(m_messages.errors[0].startsWith(QStringLiteral("Unable to write to ")))
         << m_messages.errors[0].toStdString();
     EXPECT_TRUE(m_messages.shown.isEmpty());
-    expectSignedOut(login);
-
-    // Without the box the ID is not written, and the login goes ahead.
-    QTest::mouseClick(saveIdBox(login), Qt::LeftButton);
-    clickSignIn(login);
-    expectSignedIn(login);
-}
-
-TEST_F(LoginWindowTest, ASettingsFileThatCannotBeReadIsLeftAloneAndTheLoginGoesAhead) {
-    // A folder where the file should be: it exists and cannot be read.
-    ASSERT_TRUE(QDir().mkpath(ProgramFolder(m_folder.path()).settingsFile()));
-    auto login = openLogin();
-    signIn(*login, QStringLiteral("Member1"), QStringLiteral("pw12"));
-    ASSERT_EQ(m_messages.errors.size(), 1);
-    EXPECT_TRUE(m_messages.errors[0].startsWith(QStringLiteral("Unable to write to ")));
     expectSignedOut(*login);
 
+    // Without the box the ID is not written, and the login goes ahead.
     QTest::mouseClick(saveIdBox(*login), Qt::LeftButton);
     clickSignIn(*login);
     EXPECT_EQ(m_messages.errors.size(), 1);
     expectSignedIn(*login);
-    EXPECT_TRUE(QFileInfo(ProgramFolder(m_folder.path()).settingsFile()).isDir());
+    // What was in the way is left alone.
+    EXPECT_TRUE(QFileInfo::exists(blocker));
+    EXPECT_EQ(QFileInfo(blocker).isDir(), c.isFolder);
 }
+
+INSTANTIATE_TEST_SUITE_P(, LoginWindowSettingsBlocked,
+                         ::testing::Values(
+                             // settings.ini cannot be created inside a program folder that is a file.
+                             SettingsBlocker{"ProgramFolderIsAFile", "not-a-folder", "not-a-folder", false},
+                             // It exists and cannot be read.
+                             SettingsBlocker{"SettingsFileIsAFolder", ".", "settings.ini", true}),
+                         [](const ::testing::TestParamInfo<SettingsBlocker>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LoginWindowTest, StartsWithoutTheServerAndSignsInOnceItIsUp) {
     writeProfileString(ProgramFolder(m_folder.path()).settingsFile(), QStringLiteral("UserSettings"),
@@ -350,12 +363,12 @@ TEST_F(LoginWindowTest, FieldsTakeLatin1OnlyAndPastedInjectionSignsNobodyIn) {
     EXPECT_EQ(password->text(), QStringLiteral("123456"));
 
     // Pasted from the context menu, which the filter does not see.
-    id->clear();
+    retypeText(id, {});
     QApplication::clipboard()->setText(QStringLiteral("' OR ''='"));
-    id->paste();
+    ASSERT_TRUE(chooseContextMenuItem(id, id->rect().center(), QStringLiteral("Paste")));
     EXPECT_EQ(id->text(), QStringLiteral("' OR ''='"));
-    password->clear();
-    password->paste();
+    retypeText(password, {});
+    ASSERT_TRUE(chooseContextMenuItem(password, password->rect().center(), QStringLiteral("Paste")));
     EXPECT_EQ(password->text(), QStringLiteral("' OR '"));
     clickSignIn(*login);
     EXPECT_EQ(m_messages.shown, QStringList{kWrongCredentials});

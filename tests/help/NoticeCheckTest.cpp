@@ -100,39 +100,47 @@ TEST(NoticeCheck, TheSitesAddressesLeaveOutTheSchemesOwnPorts) {
               QStringLiteral("https://www.example.co.kr:18444/community/notice.asp"));
 }
 
-TEST(NoticeCheck, AnAnswerThatIsNotASuccessIsAnErrorEvenWithTheWord) {
-    test::HttpReplyServer server;
-    for (const int status : {404, 500, 302}) {
-        server.setReply(status, "EXISTS");
-        test::RecordingUrlOpener opener;
-        const QString error = errorOf(siteOn(server.port()), opener);
-        EXPECT_FALSE(error.isEmpty()) << status;
-        EXPECT_TRUE(opener.opened.isEmpty()) << status;
-    }
-}
-
-TEST(NoticeCheck, ASiteThatIsDownIsAnError) {
-    quint16 port = 0;
+TEST(NoticeCheck, AFailedCheckSaysWhyAndOpensNothing) {
+    test::HttpReplyServer replying;
+    // Takes the connection and the request, and says nothing.
+    test::ScriptedServer silent;
+    quint16 down = 0;
     {
         QTcpServer closed;
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-        port = closed.serverPort();
+        down = closed.serverPort();
     }
-    test::RecordingUrlOpener opener;
-    EXPECT_EQ(errorOf(siteOn(port), opener), QStringLiteral("Connection refused"));
-    EXPECT_TRUE(opener.opened.isEmpty());
-}
-
-TEST(NoticeCheck, ASiteThatNeverAnswersIsGivenUpOnAtTheLimit) {
-    // Takes the connection and the request, and says nothing.
-    test::ScriptedServer silent;
-    test::RecordingUrlOpener opener;
-    const QString error = errorOf(siteOn(silent.port(), 300), opener);
-    EXPECT_EQ(error, QStringLiteral("http://127.0.0.1:%1/community/notice_check.asp: no answer within 0.3 s")
-                         .arg(silent.port()));
+    const auto checkUrl = [](quint16 port) {
+        return QStringLiteral("http://127.0.0.1:%1/community/notice_check.asp").arg(port);
+    };
+    struct Case {
+        const char* what;
+        quint16 port;
+        int status; // the answer of the replying site, with the word
+        int timeoutMs;
+        QString error;
+    };
+    const Case cases[] = {
+        {"404, with the word", replying.port(), 404, 5000,
+         QStringLiteral("Error transferring %1 - server replied: Not Found").arg(checkUrl(replying.port()))},
+        {"500, with the word", replying.port(), 500, 5000,
+         QStringLiteral("Error transferring %1 - server replied: Internal Server Error")
+             .arg(checkUrl(replying.port()))},
+        // A redirect without a Location to follow.
+        {"302, with the word", replying.port(), 302, 5000, QStringLiteral("Unknown protocol specified")},
+        {"a site that is down", down, 0, 5000, QStringLiteral("Connection refused")},
+        {"a site that never answers", silent.port(), 0, 300,
+         checkUrl(silent.port()) + QStringLiteral(": no answer within 0.3 s")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        replying.setReply(c.status, "EXISTS");
+        test::RecordingUrlOpener opener;
+        EXPECT_EQ(errorOf(siteOn(c.port, c.timeoutMs), opener), c.error);
+        EXPECT_TRUE(opener.opened.isEmpty());
+    }
     EXPECT_TRUE(silent.received().startsWith("GET /community/notice_check.asp"))
         << silent.received().toStdString();
-    EXPECT_TRUE(opener.opened.isEmpty());
 }
 
 TEST(NoticeCheck, TheProgramEndingWhileTheCheckWaitsEndsItQuietly) {

@@ -38,6 +38,20 @@ QDateTime at(int h, int m, int s = 0) {
     return QDateTime(QDate(2025, 7, 1), QTime(h, m, s));
 }
 
+// Counts the paint events a widget gets: what the member sees change.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 // The main window with a real transfer window, against a synthetic data server
 // whose clock stands at 10:30 on 1 July 2025.
 class MainWindowTest : public ::testing::Test {
@@ -72,14 +86,7 @@ protected:
     QLineEdit* field(const char* name) const { return control<QLineEdit>(name); }
     void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
     // Replaces the field's text as the member does: all of it selected, then typed over.
-    void type(const char* name, const QString& text) {
-        QLineEdit* f = field(name);
-        f->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(f, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(f, text);
-    }
+    void type(const char* name, const QString& text) { test::retypeText(field(name), text); }
     // On its indicator: the button takes clicks on its indicator and caption only.
     void choose(const char* radioButton) {
         QTest::mouseClick(control<QRadioButton>(radioButton), Qt::LeftButton, {}, QPoint(6, 9));
@@ -153,14 +160,18 @@ TEST_F(MainWindowTest, OpensWithItsControlsAndDefaults) {
 }
 
 TEST_F(MainWindowTest, SetAsksForAMissingFileOnlyAndLoadFillsTheGrid) {
-    picker("buyPicker")->setDateTime(at(9, 5));
+    m_main->show();
+    test::stepPickerPart(picker("buyPicker"), QDateTimeEdit::MinuteSection, 5);
+    ASSERT_EQ(picker("buyPicker")->dateTime(), at(9, 5));
     click("buySetButton");
     EXPECT_EQ(field("buyFileField")->text(), QStringLiteral("B20250701_0905.dat"));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(dataFile(QStringLiteral("B20250701_0905.dat"))); }));
 
     // Present already: no request, so the server's copy does not replace it.
     addFile(QStringLiteral("S20250701_1520.dat"), test::snapshotFile({"093000,005930,삼성전자,3"}));
-    picker("sellPicker")->setDateTime(at(15, 20));
+    test::stepPickerPart(picker("sellPicker"), QDateTimeEdit::HourSection, 6);
+    test::stepPickerPart(picker("sellPicker"), QDateTimeEdit::MinuteSection, 20);
+    ASSERT_EQ(picker("sellPicker")->dateTime(), at(15, 20));
     click("sellSetButton");
     EXPECT_EQ(field("sellFileField")->text(), QStringLiteral("S20250701_1520.dat"));
     test::spin(300);
@@ -229,7 +240,11 @@ TEST_F(MainWindowTest, TheResultIsSortedColouredAndScrolledToTheChosenEnd) {
     EXPECT_EQ(resultCount(), 1);
     EXPECT_EQ(result->colourOf(2, 1), kBuyPink);
     EXPECT_EQ(result->colourOf(2, 31), kSellBlue);
+    // The chosen stock shows at once, not only at the next repaint.
+    test::spin(20);
+    const PaintCount paints(result->viewport());
     type("stockCodeField", QStringLiteral("999999"));
+    EXPECT_TRUE(waitUntil([&] { return paints.count > 0; }, 1000));
     EXPECT_EQ(result->colourOf(2, 31), kRed);
 
     // "매수" shows the top; the reset clears to one empty row of five columns.

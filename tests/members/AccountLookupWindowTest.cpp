@@ -16,6 +16,7 @@ namespace vantorel {
 namespace {
 
 using test::control;
+using test::retypeText;
 using test::typeText;
 
 const QString kSent = QStringLiteral(
@@ -54,10 +55,8 @@ protected:
 
     void requestPassword(const AccountLookupWindow& w, const QString& id, const QString& phone) {
         const LookupForm f(w);
-        f.resetId->clear();
-        f.resetPhone->clear();
-        typeText(f.resetId, id);
-        typeText(f.resetPhone, phone);
+        retypeText(f.resetId, id);
+        retypeText(f.resetPhone, phone);
         click(f.temporaryPassword);
     }
 
@@ -123,10 +122,8 @@ TEST_F(AccountLookupWindowTest, TheLookupShowsTheIdInTheLabel) {
     auto w = openWindow();
     const LookupForm f(*w);
     for (const Case& c : cases) {
-        f.lookupPhone->clear();
-        f.lookupMail->clear();
-        typeText(f.lookupPhone, c.phone);
-        typeText(f.lookupMail, c.mail);
+        retypeText(f.lookupPhone, c.phone);
+        retypeText(f.lookupMail, c.mail);
         click(f.lookup);
         EXPECT_EQ(f.foundId->text(), c.label) << c.what;
     }
@@ -215,69 +212,75 @@ TEST_F(AccountLookupWindowTest, AFailedSmsKeepsTheOldPasswordAndTheDay) {
     EXPECT_EQ(note3(QStringLiteral("alpha1")).toString(), serverDate());
 }
 
-TEST_F(AccountLookupWindowTest, WhatOtherWindowsStoreWhileTheSmsWaitsIsKept) {
+// A password change in another window while the temporary password's SMS
+// waits for a gateway that never answers.
+struct ChangeWhileSmsWaits {
+    const char* name; // of the case
+    QString id;
+    QString oldPassword;
+    QString newPassword;
+    int smsTimeLimitMs;
+    QString whileWaiting; // how the one message the change shows while the SMS waits begins
+    QString smsGivesUp;
+};
+
+void PrintTo(const ChangeWhileSmsWaits& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AccountLookupWhileSmsWaits : public AccountLookupWindowTest,
+                                   public ::testing::WithParamInterface<ChangeWhileSmsWaits> {};
+
+TEST_P(AccountLookupWhileSmsWaits, AnotherAccountChangesAtOnceTheSameAccountOnceTheSmsHasGivenUp) {
+    const ChangeWhileSmsWaits& c = GetParam();
+    const QString updated = QStringLiteral("Password updated successfully!");
     addMember(QStringLiteral("alpha1"), QStringLiteral("old1"), QStringLiteral("01011112222"),
               QStringLiteral("alpha@naver.com"));
     addMember(QStringLiteral("beta22"), QStringLiteral("old2"), QStringLiteral("01033334444"),
               QStringLiteral("beta@naver.com"));
     test::ScriptedServer silent;
     m_context->config.sms.url = QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(silent.port());
-    m_context->config.sms.timeLimitMs = 600;
-    auto w = openWindow();
-    PasswordChangeWindow other(*m_context, m_db);
-    other.show();
-    const test::PasswordChangeForm changeForm(other);
-    bool changedMeanwhile = false;
-    QTimer::singleShot(200, [&] {
-        typeText(changeForm.id, QStringLiteral("beta22"));
-        typeText(changeForm.oldPassword, QStringLiteral("old2"));
-        typeText(changeForm.newPassword, QStringLiteral("new2"));
-        click(changeForm.change);
-        changedMeanwhile = m_messages.shown.contains(QStringLiteral("Password updated successfully!"));
-    });
-    requestPassword(*w, QStringLiteral("alpha1"), QStringLiteral("01011112222"));
-    EXPECT_TRUE(changedMeanwhile);
-    EXPECT_EQ(m_messages.shown.last(),
-              QStringLiteral("SMS 전송 실패: The SMS gateway did not answer within 0.6 s"));
-    EXPECT_EQ(storedPassword(QStringLiteral("alpha1")), passwordDigest(QStringLiteral("old1")));
-    EXPECT_EQ(note3(QStringLiteral("alpha1")).toString(), QString());
-    EXPECT_EQ(storedPassword(QStringLiteral("beta22")), passwordDigest(QStringLiteral("new2")));
-}
-
-TEST_F(AccountLookupWindowTest, ChangingTheSameAccountWhileTheSmsWaitsIsRefusedBriefly) {
-    addMember(QStringLiteral("alpha1"), QStringLiteral("old1"), QStringLiteral("01011112222"),
-              QStringLiteral("alpha@naver.com"));
-    test::ScriptedServer silent;
-    m_context->config.sms.url = QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(silent.port());
-    // Well beyond the database's lock wait: the change must be decided while the
-    // SMS still waits, with the window thread free again.
-    m_context->config.sms.timeLimitMs = 6000;
+    m_context->config.sms.timeLimitMs = c.smsTimeLimitMs;
     auto w = openWindow();
     PasswordChangeWindow other(*m_context, m_db);
     other.show();
     const test::PasswordChangeForm changeForm(other);
     QStringList shownWhileWaiting;
     QTimer::singleShot(200, [&] {
-        typeText(changeForm.id, QStringLiteral("alpha1"));
-        typeText(changeForm.oldPassword, QStringLiteral("old1"));
-        typeText(changeForm.newPassword, QStringLiteral("new1"));
+        typeText(changeForm.id, c.id);
+        typeText(changeForm.oldPassword, c.oldPassword);
+        typeText(changeForm.newPassword, c.newPassword);
         click(changeForm.change);
         shownWhileWaiting = m_messages.shown;
     });
     requestPassword(*w, QStringLiteral("alpha1"), QStringLiteral("01011112222"));
     ASSERT_EQ(shownWhileWaiting.size(), 1) << shownWhileWaiting.join(u'\n').toStdString();
-    EXPECT_TRUE(shownWhileWaiting[0].startsWith(QStringLiteral("Error updating password: Lock wait timeout")))
-        << shownWhileWaiting[0].toStdString();
-    EXPECT_EQ(m_messages.shown.last(),
-              QStringLiteral("SMS 전송 실패: The SMS gateway did not answer within 6 s"));
+    EXPECT_TRUE(shownWhileWaiting[0].startsWith(c.whileWaiting)) << shownWhileWaiting[0].toStdString();
+    EXPECT_EQ(m_messages.shown.last(), c.smsGivesUp);
     EXPECT_EQ(storedPassword(QStringLiteral("alpha1")), passwordDigest(QStringLiteral("old1")));
     EXPECT_EQ(note3(QStringLiteral("alpha1")).toString(), QString());
 
-    // Once the request has given up, the member's change goes through.
-    click(changeForm.change);
-    EXPECT_EQ(m_messages.shown.last(), QStringLiteral("Password updated successfully!"));
-    EXPECT_EQ(storedPassword(QStringLiteral("alpha1")), passwordDigest(QStringLiteral("new1")));
+    // Once the request has given up, a refused change goes through.
+    if (shownWhileWaiting[0] != updated) {
+        click(changeForm.change);
+        EXPECT_EQ(m_messages.shown.last(), updated);
+    }
+    EXPECT_EQ(storedPassword(c.id), passwordDigest(c.newPassword));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , AccountLookupWhileSmsWaits,
+    ::testing::Values(
+        ChangeWhileSmsWaits{"OtherAccount", QStringLiteral("beta22"), QStringLiteral("old2"),
+                            QStringLiteral("new2"), 600, QStringLiteral("Password updated successfully!"),
+                            QStringLiteral("SMS 전송 실패: The SMS gateway did not answer within 0.6 s")},
+        // Well beyond the database's lock wait: the change must be decided while
+        // the SMS still waits, with the window thread free again.
+        ChangeWhileSmsWaits{"SameAccount", QStringLiteral("alpha1"), QStringLiteral("old1"),
+                            QStringLiteral("new1"), 6000,
+                            QStringLiteral("Error updating password: Lock wait timeout"),
+                            QStringLiteral("SMS 전송 실패: The SMS gateway did not answer within 6 s")}),
+    [](const ::testing::TestParamInfo<ChangeWhileSmsWaits>& info) { return std::string(info.param.name); });
 
 TEST_F(AccountLookupWindowTest, ARequestForAnAccountBeingServedFailsAtOnce) {
     addMember(QStringLiteral("alpha1"), QStringLiteral("old1"), QStringLiteral("01011112222"),

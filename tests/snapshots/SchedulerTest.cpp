@@ -276,64 +276,86 @@ TEST_F(Scheduler, AfterAReconnectEveryMissingFileOfTheDayIsAskedForOnceMore) {
     EXPECT_TRUE(takeRequests().isEmpty());
 }
 
-TEST_F(Scheduler, BeforeTheOpeningTheBacklogIsEmptyAndTheClockPassAsksForTheMinute) {
-    m_clock.set(at(8, 50));
-    scheduler().backlogPass();
-    EXPECT_TRUE(scheduler().backlogHasRun());
-    EXPECT_TRUE(takeRequests().isEmpty());
-    scheduler().clockPass();
-    scheduler().clockPass();
-    // The second pass finds both requests waiting for their answers.
-    EXPECT_EQ(takeRequests(2),
-              (QStringList{QStringLiteral("B20250701_0850.dat"), QStringLiteral("S20250701_0850.dat")}));
-    EXPECT_TRUE(scheduler().isWaiting(QStringLiteral("B20250701_0850.dat")));
-    m_server.send(test::erroFrame() + test::erroFrame());
-    ASSERT_TRUE(waitUntil([&] { return m_answers == 2; }));
-    EXPECT_FALSE(scheduler().isWaiting(QStringLiteral("B20250701_0850.dat")));
-    m_clock.set(at(8, 50).addMSecs(100));
-    scheduler().clockPass();
-    EXPECT_EQ(takeRequests(2),
-              (QStringList{QStringLiteral("B20250701_0850.dat"), QStringLiteral("S20250701_0850.dat")}));
-    // A minute before the opening is asked for only while it lasts.
-    m_server.send(test::erroFrame() + test::erroFrame());
-    ASSERT_TRUE(waitUntil([&] { return m_answers == 4; }));
-    m_clock.set(at(8, 51, 30));
-    scheduler().clockPass();
-    EXPECT_EQ(takeRequests(2),
-              (QStringList{QStringLiteral("B20250701_0851.dat"), QStringLiteral("S20250701_0851.dat")}));
-}
+TEST_F(Scheduler, WhatTheBacklogAndTheClockPassAskForDependsOnTheHourOfTheStart) {
+    // The clock set, the clock pass run twice (the second finds the first's
+    // requests waiting for their answers), and the requests the two make.
+    struct ClockPass {
+        QDateTime at;
+        bool answerFirst; // what waits for its answer is answered "[ERRO]" before the clock moves
+        QStringList requests;
+    };
+    struct Case {
+        const char* what;
+        QDateTime start;
+        qsizetype backlogSize;
+        QStringList backlogBegins;
+        QString backlogEnds;
+        std::vector<ClockPass> passes;
+    };
+    const auto minute = [](const char* hhmm) {
+        return QStringList{QStringLiteral("B20250701_%1.dat").arg(QLatin1String(hhmm)),
+                           QStringLiteral("S20250701_%1.dat").arg(QLatin1String(hhmm))};
+    };
+    const QStringList dayBegins = minute("0900") + QStringList{QStringLiteral("B20250701_0901.dat")};
+    const Case cases[] = {
+        // A minute before the opening is asked for only while it lasts.
+        {"before the opening: no backlog, the clock pass asks for the current minute",
+         at(8, 50),
+         0,
+         {},
+         {},
+         {{at(8, 50), false, minute("0850")},
+          {at(8, 50).addMSecs(100), true, minute("0850")},
+          {at(8, 51, 30), true, minute("0851")}}},
+        // 10:05 waits for its answers, and the clock pass begins with 10:06.
+        {"during the day: every missing file in time order, buy first",
+         at(10, 5, 30),
+         132,
+         dayBegins,
+         QStringLiteral("S20250701_1005.dat"),
+         {{at(10, 5, 50), false, {}}, {at(10, 6, 0), false, minute("1006")}}},
+        {"after the close: the whole day, and the clock pass rests",
+         at(16, 0),
+         762,
+         dayBegins,
+         QStringLiteral("S20250701_1520.dat"),
+         {{at(16, 0), false, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        m_clock.set(c.start);
+        scheduler().clockPass(); // the clock pass waits for the backlog
+        EXPECT_TRUE(takeRequests().isEmpty());
+        scheduler().backlogPass();
+        EXPECT_TRUE(scheduler().backlogHasRun());
+        const QStringList backlog = takeRequests(int(c.backlogSize));
+        ASSERT_EQ(backlog.size(), c.backlogSize);
+        EXPECT_EQ(backlog.mid(0, c.backlogBegins.size()), c.backlogBegins);
+        EXPECT_EQ(backlog.isEmpty() ? QString() : backlog.last(), c.backlogEnds);
+        scheduler().backlogPass(); // it runs once
 
-TEST_F(Scheduler, TheBacklogAsksForEveryMissingFileInTimeOrderBuyFirst) {
-    m_clock.set(at(10, 5, 30));
-    scheduler().clockPass(); // the clock pass waits for the backlog
-    EXPECT_TRUE(takeRequests().isEmpty());
-    scheduler().backlogPass();
-    const QStringList requests = takeRequests(132);
-    ASSERT_EQ(requests.size(), 132);
-    EXPECT_EQ(requests.mid(0, 3),
-              (QStringList{QStringLiteral("B20250701_0900.dat"), QStringLiteral("S20250701_0900.dat"),
-                           QStringLiteral("B20250701_0901.dat")}));
-    EXPECT_EQ(requests.last(), QStringLiteral("S20250701_1005.dat"));
-
-    // The backlog runs once; 10:05 waits for its answers, and the clock pass begins with 10:06.
-    scheduler().backlogPass();
-    m_clock.set(at(10, 5, 50));
-    scheduler().clockPass();
-    EXPECT_TRUE(takeRequests().isEmpty());
-    m_clock.set(at(10, 6, 0));
-    scheduler().clockPass();
-    EXPECT_EQ(takeRequests(2),
-              (QStringList{QStringLiteral("B20250701_1006.dat"), QStringLiteral("S20250701_1006.dat")}));
-}
-
-TEST_F(Scheduler, AfterTheCloseTheBacklogIsTheWholeDayAndTheClockPassRests) {
-    m_clock.set(at(16, 0));
-    scheduler().backlogPass();
-    const QStringList requests = takeRequests(762);
-    ASSERT_EQ(requests.size(), 762);
-    EXPECT_EQ(requests.last(), QStringLiteral("S20250701_1520.dat"));
-    scheduler().clockPass();
-    EXPECT_TRUE(takeRequests().isEmpty());
+        qint64 asked = backlog.size();
+        QStringList waiting;
+        for (const ClockPass& pass : c.passes) {
+            SCOPED_TRACE(timeText(pass.at).toStdString());
+            if (pass.answerFirst) {
+                for (qint64 i = m_answers; i < asked; ++i)
+                    m_server.send(test::erroFrame());
+                ASSERT_TRUE(waitUntil([&] { return m_answers == asked; }));
+                for (const QString& name : std::as_const(waiting))
+                    EXPECT_FALSE(scheduler().isWaiting(name)) << name.toStdString();
+            }
+            m_clock.set(pass.at);
+            scheduler().clockPass();
+            scheduler().clockPass();
+            waiting = takeRequests(int(pass.requests.size()));
+            EXPECT_EQ(waiting, pass.requests);
+            for (const QString& name : std::as_const(waiting))
+                EXPECT_TRUE(scheduler().isWaiting(name)) << name.toStdString();
+            asked += waiting.size();
+        }
+    }
 }
 
 TEST_F(Scheduler, TheClockPassRunsTo1520AndAFileThatCameIsNotAskedForAgain) {

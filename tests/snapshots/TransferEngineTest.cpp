@@ -260,58 +260,88 @@ TEST_F(TransferEngineTest, AFolderThatCannotBeCreatedDrainsTheReply) {
               QStringList{QStringLiteral("Failed to create directory: ") + folder + QLatin1Char('/')});
 }
 
-TEST_F(TransferEngineTest, AStalledReplyLeavesNothingUnderItsNameAndTheConnectionIsRenewed) {
-    m_engine->setStallTimeout(300);
-    m_engine->setFirstRetryDelay(50);
-    m_server.send(fileFrameWithLength(nameBytes("stall.dat"), 10000, QByteArray(3000, 's')));
-    ASSERT_TRUE(waitForReplies(1));
-    EXPECT_EQ(m_replies[0].outcome, Outcome::Failed);
-    EXPECT_EQ(m_notices, QStringList{QStringLiteral("Error receiving file: Read timed out.")});
-    EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral("stall.dat"))));
-    EXPECT_EQ(folderEntries(), QStringList());
+// A reply that stops part-way through its file: the server falls silent, or
+// goes away and comes back on its port.
+struct BrokenReply {
+    const char* name; // of the case
+    bool serverRestarts;
+    int stallTimeoutMs; // 0: the engine's own
+    int firstRetryDelayMs;
+    const char* file;
+    qsizetype sent;          // of its 10000 bytes
+    QString notice;          // the first notice, or how it begins when the server goes away
+    const char* servedAfter; // the file served once the engine is connected again
+    QByteArray content;
+};
 
-    ASSERT_TRUE(waitUntil([&] { return m_server.connections() == 2 && m_engine->isConnected(); }));
-    m_server.send(fileFrame(nameBytes("stall.dat"), "whole"));
-    ASSERT_TRUE(waitForReplies(2));
-    EXPECT_EQ(contentOf(QStringLiteral("stall.dat")), QByteArray("whole"));
-    EXPECT_EQ(m_notices.size(), 1);
+void PrintTo(const BrokenReply& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(TransferEngineTest, ACutInMidFileLeavesNothingAndServerRestartsAreSurvived) {
-    // Long enough that no attempt to reconnect is under way while the requests below are sent.
-    m_engine->setFirstRetryDelay(400);
-    m_server.send(fileFrameWithLength(nameBytes("cut.dat"), 10000, QByteArray(4000, 'c')));
-    test::spin(50);
+class TransferEngineBrokenReply : public TransferEngineTest,
+                                  public ::testing::WithParamInterface<BrokenReply> {};
+
+TEST_P(TransferEngineBrokenReply, LeavesNothingUnderItsNameAndTheEngineGoesOn) {
+    const BrokenReply& c = GetParam();
+    if (c.stallTimeoutMs)
+        m_engine->setStallTimeout(c.stallTimeoutMs);
+    m_engine->setFirstRetryDelay(c.firstRetryDelayMs);
+    m_server.send(fileFrameWithLength(nameBytes(c.file), 10000, QByteArray(c.sent, c.file[0])));
     const quint16 port = m_server.port();
-    m_server.close();
+    if (c.serverRestarts) {
+        test::spin(50);
+        m_server.close();
+    }
     ASSERT_TRUE(waitForReplies(1));
     EXPECT_EQ(m_replies[0].outcome, Outcome::Failed);
-    EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral("cut.dat"))));
+    EXPECT_FALSE(QFile::exists(dataFile(QString::fromUtf8(c.file))));
     EXPECT_EQ(folderEntries(), QStringList());
     ASSERT_TRUE(waitUntil([&] { return !m_notices.isEmpty(); }));
-    EXPECT_TRUE(m_notices[0].startsWith(QStringLiteral("Connection to the data server lost: ")))
-        << m_notices[0].toStdString();
+    if (c.serverRestarts)
+        EXPECT_TRUE(m_notices[0].startsWith(c.notice)) << m_notices[0].toStdString();
+    else
+        EXPECT_EQ(m_notices, QStringList{c.notice});
 
-    // While it is down, the flood of requests shows one failure.
-    ASSERT_TRUE(waitUntil([&] { return !m_engine->isConnected(); }));
-    for (int i = 0; i < 50; ++i)
-        m_engine->request(QStringLiteral("B20250701_0900.dat"));
-    test::spin(100);
-    EXPECT_EQ(m_notices.filter(QStringLiteral("Error sending file request: ")).size(), 1)
-        << m_notices.join(u'\n').toStdString();
-    EXPECT_EQ(m_notices.size(), 2);
+    ScriptedServer* server = &m_server;
+    std::unique_ptr<ScriptedServer> again;
+    if (c.serverRestarts) {
+        // While it is down, the flood of requests shows one failure.
+        ASSERT_TRUE(waitUntil([&] { return !m_engine->isConnected(); }));
+        for (int i = 0; i < 50; ++i)
+            m_engine->request(QStringLiteral("B20250701_0900.dat"));
+        test::spin(100);
+        EXPECT_EQ(m_notices.filter(QStringLiteral("Error sending file request: ")).size(), 1)
+            << m_notices.join(u'\n').toStdString();
+        EXPECT_EQ(m_notices.size(), 2);
 
-    // The server comes back on its port: the engine finds it and requests flow silently.
-    ScriptedServer again(port);
-    ASSERT_TRUE(waitUntil([&] { return m_engine->isConnected() && again.hasClient(); }, 10000));
-    m_engine->request(QStringLiteral("B20250701_0900.dat"));
-    ASSERT_TRUE(waitUntil([&] { return again.received().size() == 262; }));
-    again.send(fileFrame(nameBytes("B20250701_0900.dat"), "back"));
+        // The server comes back on its port: the engine finds it and requests flow silently.
+        again = std::make_unique<ScriptedServer>(port);
+        server = again.get();
+        ASSERT_TRUE(waitUntil([&] { return m_engine->isConnected() && again->hasClient(); }, 10000));
+        m_engine->request(QString::fromUtf8(c.servedAfter));
+        ASSERT_TRUE(waitUntil([&] { return again->received().size() == 262; }));
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return m_server.connections() == 2 && m_engine->isConnected(); }));
+    }
+    server->send(fileFrame(nameBytes(c.servedAfter), c.content));
     ASSERT_TRUE(waitForReplies(2));
-    EXPECT_EQ(contentOf(QStringLiteral("B20250701_0900.dat")), QByteArray("back"));
-    EXPECT_EQ(m_notices.size(), 2);
+    EXPECT_EQ(contentOf(QString::fromUtf8(c.servedAfter)), c.content);
+    // No notice more than the break's, and the flood's when the server was away.
+    EXPECT_EQ(m_notices.size(), c.serverRestarts ? 2 : 1) << m_notices.join(u'\n').toStdString();
     EXPECT_TRUE(m_startErrors.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , TransferEngineBrokenReply,
+    ::testing::Values(BrokenReply{"Stalled", false, 300, 50, "stall.dat", 3000,
+                                  QStringLiteral("Error receiving file: Read timed out."), "stall.dat",
+                                  "whole"},
+                      // The retry delay is long enough that no attempt to reconnect is under
+                      // way while the requests are sent.
+                      BrokenReply{"CutAndServerRestarted", true, 0, 400, "cut.dat", 4000,
+                                  QStringLiteral("Connection to the data server lost: "),
+                                  "B20250701_0900.dat", "back"}),
+    [](const ::testing::TestParamInfo<BrokenReply>& info) { return std::string(info.param.name); });
 
 TEST(TransferEngineStart, RequestsMadeWhileTheFirstConnectionOpensAreSentOnceItIsOpenAndAnsweredInOrder) {
     QTemporaryDir dir;

@@ -3,11 +3,15 @@
 #include "support/Controls.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -34,6 +38,38 @@ inline void chooseMenuItem(const QMainWindow& window, const char* actionName) {
         return;
     }
     throw std::logic_error(std::string("\"") + actionName + "\" is in none of the menu bar's menus");
+}
+
+// Opens the widget's context menu at the point, as a right-click does, and
+// clicks the item that reads `text` (its mnemonic and shortcut left out);
+// false when the menu had no such item.
+inline bool chooseContextMenuItem(QWidget* widget, QPoint at, const QString& text) {
+    struct Outcome {
+        bool seen = false;
+        bool chosen = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const auto choose = [outcome, text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (outcome->seen || !menu)
+            return;
+        outcome->seen = true;
+        for (QAction* item : menu->actions()) {
+            if (item->isEnabled() && item->text().section(u'\t', 0, 0).remove(u'&') == text) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+                outcome->chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    };
+    // A menu that runs an event loop of its own is chosen from inside it; one
+    // that only pops up, once the event has been handled.
+    QTimer::singleShot(0, widget, choose);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    choose();
+    return outcome->chosen;
 }
 
 } // namespace vantorel::test

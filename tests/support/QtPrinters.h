@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -15,4 +16,8 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
     for (qsizetype i = 0; i < list.size(); ++i)
         *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
     *os << ']';
+}
+
+inline void PrintTo(const QDateTime& time, std::ostream* os) {
+    *os << time.toString(Qt::ISODateWithMs).toStdString();
 }

@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include <cstdlib>
+#include <stdexcept>
 
 namespace vantorel::test {
 
@@ -27,6 +31,36 @@ void typeText(QWidget* widget, const QString& text) {
             key = u; // Qt's keys for printable ASCII are the upper-case codes
         pressKey(widget, key, Qt::NoModifier, QString(c));
     }
+}
+
+void retypeText(QWidget* field, const QString& text) {
+    pressKey(field, Qt::Key_End, Qt::NoModifier, {});
+    pressKey(field, Qt::Key_Home, Qt::ShiftModifier, {});
+    if (text.isEmpty())
+        pressKey(field, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    else
+        typeText(field, text);
+}
+
+void stepPickerPart(QDateTimeEdit* picker, QDateTimeEdit::Section part, int steps) {
+    const char* letters = part == QDateTimeEdit::YearSection     ? "yyyy"
+                          : part == QDateTimeEdit::MonthSection  ? "MM"
+                          : part == QDateTimeEdit::DaySection    ? "dd"
+                          : part == QDateTimeEdit::HourSection   ? "HH"
+                          : part == QDateTimeEdit::MinuteSection ? "mm"
+                                                                 : nullptr;
+    const qsizetype at = letters ? picker->displayFormat().indexOf(QLatin1String(letters)) : -1;
+    auto* text = picker->findChild<QLineEdit*>();
+    if (at < 0 || !text)
+        throw std::logic_error("the picker does not show that part");
+    // The first point whose click puts the cursor just after the part's first character.
+    const int y = text->height() / 2;
+    int x = 0;
+    while (x < text->width() && text->cursorPositionAt(QPoint(x, y)) <= at)
+        ++x;
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, y));
+    for (int i = 0; i < std::abs(steps); ++i)
+        QTest::keyClick(picker, steps > 0 ? Qt::Key_Up : Qt::Key_Down);
 }
 
 void commitText(QWidget* widget, const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTimeEdit>
 #include <QPoint>
 #include <QString>
 
@@ -12,6 +13,14 @@ namespace vantorel::test {
 void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text);
 // Types each character as its own key press.
 void typeText(QWidget* widget, const QString& text);
+// Replaces what the field holds from the keyboard: End, then Shift+Home
+// selects it all (Ctrl+A types a control character the fields' filters refuse),
+// and the text is typed over it; Backspace clears it when the text is empty.
+void retypeText(QWidget* field, const QString& text);
+// Steps one part of a date-time picker as the member does: a click on the part
+// in the picker's text, then Up (for a positive count) or Down that many times.
+// The picker's format writes each part with a fixed width (yyyy, MM, dd, HH, mm).
+void stepPickerPart(QDateTimeEdit* picker, QDateTimeEdit::Section part, int steps);
 // An input method's commit, as Hangul arrives from the IME.
 void commitText(QWidget* widget, const QString& text);
 // A left double-click at the widget's point as the application delivers it:
