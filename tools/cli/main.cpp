@@ -7,7 +7,9 @@
 //                       [--grace SECONDS]
 //   vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]
 //   vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] BUY SELL [BUY SELL ...]
+//   vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
+#include "Alerts.h"
 #include "Common.h"
 #include "Follow.h"
 #include "Output.h"
@@ -53,6 +55,7 @@ int usage() {
         "       vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]\n"
         "       vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] "
         "BUY SELL [BUY SELL ...]\n"
+        "       vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD\n"
         "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
     return 2;
 }
@@ -320,5 +323,7 @@ int main(int argc, char* argv[]) {
         return cli::stock(args, json);
     if (command == QLatin1String("top10"))
         return cli::topTen(args, json);
+    if (command == QLatin1String("alerts"))
+        return cli::alerts(args, json);
     return usage();
 }
