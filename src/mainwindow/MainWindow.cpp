@@ -14,6 +14,9 @@
 #include "live/TopTenWindow.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
+#include "watch/AlertNotifier.h"
+#include "watch/WatchList.h"
+#include "watch/WatchListWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -47,7 +50,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     , m_ctx(context)
     , m_autoTimer(new QTimer(this))
     , m_auto(std::make_shared<AutoRunGate>())
-    , m_dayIndex(std::make_unique<DayIndex>(context.folder.dataFolder())) {
+    , m_dayIndex(std::make_unique<DayIndex>(context.folder.dataFolder()))
+    , m_watchList(new WatchList(WatchList::fileIn(context.folder), this))
+    , m_notifier(new AlertNotifier(this)) {
     // Designer gives fonts in points; the form is laid out for 12 px text.
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(12);
@@ -83,6 +88,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
             [this] { guarded(m_ctx.messages, [this] { openStockWindow({}); }); });
     connect(m_ui->topTenButton, &QPushButton::clicked, this,
             [this] { guarded(m_ctx.messages, [this] { openTopTenWindow(); }); });
+    connect(m_ui->watchListButton, &QPushButton::clicked, this,
+            [this] { guarded(m_ctx.messages, [this] { openWatchListWindow(); }); });
+    connect(m_watchList, &WatchList::alerted, m_notifier, &AlertNotifier::notify);
     connectGuarded(m_autoTimer, &QTimer::timeout, this, messages, &MainWindow::checkAutoRun);
     connectGuarded(m_ui->resultGrid, &StringGrid::cellDoubleClicked, this, messages,
                    &MainWindow::openStockOfSelectedRow);
@@ -130,6 +138,7 @@ MainWindow::~MainWindow() {
     while (!m_pool.waitForDone(10))
         QCoreApplication::processEvents();
     qDeleteAll(liveWindows());
+    delete m_watchListWindow;
 }
 
 bool MainWindow::isAutoMode() const {
@@ -194,6 +203,9 @@ void MainWindow::buildResult() {
     m_ui->resultGrid->scrollToTopRow(m_ui->sellSortButton->isChecked() ? sellEndTopRow(result.rowCount())
                                                                        : 0);
     m_results.markChanged();
+    // The alerts of the minute the result stands for: the buy side's.
+    const QTime minute = m_ui->buyPicker->time();
+    m_watchList->feed(result, minute.hour() * 100 + minute.minute());
 }
 
 void MainWindow::resetAll() {
@@ -223,6 +235,18 @@ TopTenWindow* MainWindow::openTopTenWindow() {
     auto* window = new TopTenWindow(m_ctx, m_results, [this](const QString& code) { openStockWindow(code); });
     openLiveWindow(window);
     return window;
+}
+
+WatchListWindow* MainWindow::openWatchListWindow() {
+    if (!m_watchListWindow) {
+        m_watchListWindow = new WatchListWindow(m_ctx, *m_watchList, *m_notifier,
+                                                [this](const QString& code) { openStockWindow(code); });
+        m_watchListWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_watchListWindow->show();
+    m_watchListWindow->raise();
+    m_watchListWindow->activateWindow();
+    return m_watchListWindow;
 }
 
 QList<QWidget*> MainWindow::liveWindows() const {

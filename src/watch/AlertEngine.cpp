@@ -57,6 +57,10 @@ QHash<QString, AlertEngine::StockState> AlertEngine::statesOf(const TextGrid& re
 
 QList<Alert> AlertEngine::feed(const QList<WatchedStock>& stocks, const TextGrid& result, int minute) {
     QHash<QString, StockState> now = statesOf(result);
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (!it->name.isEmpty())
+            m_names.insert(it.key(), it->name);
+    }
     QList<Alert> alerts;
     for (const WatchedStock& stock : stocks) {
         const StockState before = m_previous.value(stock.code);
@@ -65,8 +69,7 @@ QList<Alert> AlertEngine::feed(const QList<WatchedStock>& stocks, const TextGrid
             const bool sell = rule.kind == WatchRule::Kind::TopTenSell;
             if (holds(rule, before.sum, sell ? before.inSellList : before.inBuyList, after.sum,
                       sell ? after.inSellList : after.inBuyList))
-                alerts.append({minute, stock.code, after.name.isEmpty() ? before.name : after.name, rule,
-                               after.sum, before.sum});
+                alerts.append({minute, stock.code, m_names.value(stock.code), rule, after.sum, before.sum});
         }
     }
     m_previous = std::move(now);

@@ -29,11 +29,15 @@ public:
     // The alerts of a new result (a table as "결과" builds it, sorted by 매수합)
     // for the stocks, in their order, each stock's rules in their order.
     QList<Alert> feed(const QList<WatchedStock>& stocks, const TextGrid& result, int minute);
-    // What a stock was at the latest result: absent gives 매수합 0 and no name.
+    // The stock's 매수합 at the latest result: 0 when it was absent.
     qint32 lastSum(const QString& code) const { return m_previous.value(code).sum; }
-    QString lastName(const QString& code) const { return m_previous.value(code).name; }
+    // The name the latest result that had the stock gave it.
+    QString lastName(const QString& code) const { return m_names.value(code); }
     // Forgets every result, as at the start of the day.
-    void reset() { m_previous.clear(); }
+    void reset() {
+        m_previous.clear();
+        m_names.clear();
+    }
 
 private:
     struct StockState {
@@ -47,6 +51,8 @@ private:
     // Every stock of the latest result, so that a stock watched from now on
     // compares with it too.
     QHash<QString, StockState> m_previous;
+    // A stock that left the result keeps its name in the alerts and the window.
+    QHash<QString, QString> m_names;
 };
 
 } // namespace vantorel

@@ -100,6 +100,8 @@ TEST_P(RuleTable, AlertsWhereTheConditionStartsToHold) {
         }
         for (const Alert& a : engine.feed(stocks, resultOf(lines), int(900 + i))) {
             EXPECT_EQ(a.value, c.sums[i] == INT_MIN ? 0 : c.sums[i]) << c.what;
+            // A stock that left the result keeps the name it had.
+            EXPECT_EQ(a.name, QStringLiteral("삼성전자")) << c.what;
             at << int(i);
         }
     }
