@@ -84,7 +84,7 @@ void AlertNotifier::notify(const QList<Alert>& alerts) {
         m_text = lines.join(QLatin1Char('\n'));
     }
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
         if (!m_tray) {
             m_tray = new QSystemTrayIcon(alertIcon(), this);
             m_tray->setToolTip(QStringLiteral("관심종목 알림"));
