@@ -6,6 +6,7 @@
 #include "common/StringGrid.h"
 #include "common/WindowStyle.h"
 #include "live/DayIndex.h"
+#include "live/StockCompleter.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
@@ -56,6 +57,12 @@ StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* t
     makeFixedWindow(this, kWidth, kHeight);
 
     m_ui->codeField->installEventFilter(this);
+    StockCompleter* completer = attachStockCompleter(m_ui->codeField, [this] { return m_index.stocks(); });
+    // Another stock in the field ends the live refresh, as typing does.
+    connect(completer, &StockCompleter::chosen, this, [this] {
+        m_following = false;
+        ++m_query;
+    });
     StringGrid* grid = m_ui->minuteGrid;
     grid->setGrid(m_slots);
     grid->setColumnWidths({73, 64, 64, 70});

@@ -10,6 +10,7 @@
 #include "comparison/GridLoader.h"
 #include "comparison/GridRoutines.h"
 #include "live/DayIndex.h"
+#include "live/StockCompleter.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "snapshots/SnapshotFiles.h"
@@ -102,6 +103,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     // The chosen stock shows at once, not only at the next repaint.
     connect(m_ui->stockCodeField, &QLineEdit::textChanged, this, [this] { repaintGrids(); });
     connect(m_ui->findButton, &QPushButton::clicked, this, [this] { repaintGrids(); });
+    attachStockCompleter(m_ui->stockCodeField, [this] { return m_dayIndex->stocks(); });
     // A copy of the buy picker's value that the auto mode's pool tasks read.
     connect(m_ui->buyPicker, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime& value) { m_auto->setPicker(value); });
@@ -239,8 +241,9 @@ TopTenWindow* MainWindow::openTopTenWindow() {
 
 WatchListWindow* MainWindow::openWatchListWindow() {
     if (!m_watchListWindow) {
-        m_watchListWindow = new WatchListWindow(m_ctx, *m_watchList, *m_notifier,
-                                                [this](const QString& code) { openStockWindow(code); });
+        m_watchListWindow = new WatchListWindow(
+            m_ctx, *m_watchList, *m_notifier, [this](const QString& code) { openStockWindow(code); },
+            [this] { return m_dayIndex->stocks(); });
         m_watchListWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_watchListWindow->show();

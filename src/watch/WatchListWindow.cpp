@@ -5,6 +5,7 @@
 #include "common/Guard.h"
 #include "common/StringGrid.h"
 #include "common/WindowStyle.h"
+#include "live/StockCompleter.h"
 #include "watch/AlertNotifier.h"
 #include "watch/WatchList.h"
 
@@ -39,7 +40,7 @@ QList<RuleBox> ruleBoxes(const Ui::WatchListWindow& ui) {
 } // namespace
 
 WatchListWindow::WatchListWindow(AppContext& context, WatchList& list, AlertNotifier& notifier,
-                                 StockOpener openStock, QWidget* parent)
+                                 StockOpener openStock, StockSource stocks, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::WatchListWindow>())
     , m_ctx(context)
@@ -64,6 +65,7 @@ WatchListWindow::WatchListWindow(AppContext& context, WatchList& list, AlertNoti
         grid->setMessages(m_ctx.messages);
     }
     m_ui->soundBox->setChecked(m_notifier.sound());
+    attachStockCompleter(m_ui->codeField, std::move(stocks));
 
     Messages& messages = m_ctx.messages;
     connectGuarded(m_ui->addButton, &QPushButton::clicked, this, messages, &WatchListWindow::addStock);

@@ -2,6 +2,7 @@
 
 #include "common/AppContext.h"
 #include "common/TextGrid.h"
+#include "live/StockSearch.h"
 #include "watch/WatchRules.h"
 
 #include <QWidget>
@@ -28,9 +29,11 @@ class WatchListWindow : public QWidget {
     Q_OBJECT
 public:
     using StockOpener = std::function<void(const QString& code)>;
+    using StockSource = std::function<QList<StockEntry>()>;
 
+    // The code field offers the stocks `stocks` gives as the member types.
     WatchListWindow(AppContext& context, WatchList& list, AlertNotifier& notifier, StockOpener openStock,
-                    QWidget* parent = nullptr);
+                    StockSource stocks, QWidget* parent = nullptr);
     ~WatchListWindow() override;
 
     // The stock whose rules the boxes show; empty when none is chosen.

@@ -3,6 +3,7 @@
 #include "Envelope.h"
 #include "common/StringGrid.h"
 #include "live/DayIndex.h"
+#include "live/StockCompleter.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "snapshots/TransferWindow.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -412,6 +414,60 @@ TEST_F(MainWindowTest, ClosingWaitsForTheDayIndexBeforeDeletingTheFiles) {
     EXPECT_EQ(QDir(m_context->folder.dataFolder()).entryList(QDir::Files), QStringList());
     for (const QString& name : std::as_const(names))
         EXPECT_EQ(m_main->dayIndex().state(name), DayIndex::State::Loaded) << name.toStdString();
+}
+
+// The "찾기" field offers the day's stocks; the chosen code is what the grids
+// mark.
+TEST_F(MainWindowTest, TheFindFieldOffersTheDaysStocksByInitials) {
+    addFile(QStringLiteral("B20250701_1015.dat"),
+            test::snapshotFile({"101500,005930,삼성전자,5", "101500,005935,삼성전자우,2",
+                                "101500,028260,삼성물산,1", "101500,035420,NAVER,4"}));
+    m_main->dayIndex().updateAll();
+    m_main->dayIndex().waitForIdle();
+    m_main->show();
+    m_main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
+    QLineEdit* find = field("stockCodeField");
+    find->setFocus();
+    find->selectAll();
+    QAbstractItemView* list = find->findChild<StockCompleter*>()->popup();
+    // QTest::keyClicks cannot type Hangul: key presses that carry the text.
+    const auto type = [](const QString& text) {
+        for (const QChar c : text)
+            test::typeText(test::keyboardTarget(), QString(c));
+    };
+    const auto press = [](Qt::Key key) { QTest::keyClick(test::keyboardTarget(), key); };
+    const auto offered = [&] {
+        QStringList rows;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            rows << list->model()->index(r, 0).data().toString();
+        return rows;
+    };
+
+    // Each key goes where the keyboard sends it: the list once it shows.
+    type(QStringLiteral("ㅅㅅ"));
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(offered(),
+              (QStringList{QStringLiteral("005930  삼성전자"), QStringLiteral("005935  삼성전자우"),
+                           QStringLiteral("028260  삼성물산")}));
+    type(QStringLiteral("ㅁ"));
+    EXPECT_EQ(offered(), QStringList{QStringLiteral("028260  삼성물산")});
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(find->text(), QStringLiteral("005930"));
+    EXPECT_FALSE(list->isVisible());
+
+    // A code prefix; Escape closes the list and keeps what was typed.
+    find->selectAll();
+    type(QStringLiteral("0354"));
+    EXPECT_EQ(offered(), QStringList{QStringLiteral("035420  NAVER")});
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(find->text(), QStringLiteral("0354"));
+    // Nothing matches: no list.
+    type(QStringLiteral("9"));
+    EXPECT_FALSE(list->isVisible());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "watch/WatchListWindow.h"
 
 #include "common/StringGrid.h"
+#include "live/DayIndex.h"
+#include "live/StockCompleter.h"
 #include "mainwindow/MainWindow.h"
 #include "support/Controls.h"
 #include "support/EventLoop.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -85,9 +88,26 @@ protected:
 };
 
 TEST_F(WatchListWindowTest, AlertsOnTheMainWindowsOwnResultsWithoutTakingTheKeyboard) {
+    const QList<test::AlertMinute>& day = test::alertDay();
+    ASSERT_TRUE(test::writeAlertDay(m_context->folder.dataFolder(), day[0]));
     openMain();
+    m_main->dayIndex().waitForIdle();
+    // The first stock found by its name's initials and chosen from the offers;
+    // Enter then adds it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+    QLineEdit* code = part<QLineEdit>("codeField");
+    code->setFocus();
+    for (const QChar c : QStringLiteral("ㄱㄴㅈ"))
+        test::typeText(test::keyboardTarget(), QString(c));
+    QAbstractItemView* offers = code->findChild<StockCompleter*>()->popup();
+    ASSERT_TRUE(offers->isVisible());
+    EXPECT_EQ(offers->model()->rowCount(), 1);
+    QTest::keyClick(test::keyboardTarget(), Qt::Key_Down);
+    QTest::keyClick(test::keyboardTarget(), Qt::Key_Return);
+    EXPECT_EQ(code->text(), QStringLiteral("111111"));
+    QTest::keyClick(test::keyboardTarget(), Qt::Key_Return);
+    ASSERT_EQ(m_main->watchList().indexOf(QStringLiteral("111111")), 0);
     // The member's rules, chosen with the boxes: the same as the morning's file.
-    addStock(QStringLiteral("111111"));
     tick("topTenBuyBox");
     tick("sumUpBox");
     typeValue("sumUpField", 500);
@@ -107,8 +127,6 @@ TEST_F(WatchListWindowTest, AlertsOnTheMainWindowsOwnResultsWithoutTakingTheKeyb
 
     // 09:00 by hand: the pickers stand there, Set finds both files, 소스2 loads
     // them and 결과 builds the result.
-    const QList<test::AlertMinute>& day = test::alertDay();
-    ASSERT_TRUE(test::writeAlertDay(m_context->folder.dataFolder(), day[0]));
     for (const char* button :
          {"buySetButton", "buyLoadButton", "sellSetButton", "sellLoadButton", "resultButton"})
         QTest::mouseClick(test::control<QPushButton>(*m_main, button), Qt::LeftButton);

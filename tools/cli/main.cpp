@@ -7,10 +7,12 @@
 //                       [--grace SECONDS]
 //   vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]
 //   vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] BUY SELL [BUY SELL ...]
+//   vantorel-cli find [--json] --data DIR QUERY
 //   vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
 #include "Alerts.h"
 #include "Common.h"
+#include "Find.h"
 #include "Follow.h"
 #include "Output.h"
 #include "Stock.h"
@@ -55,6 +57,7 @@ int usage() {
         "       vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]\n"
         "       vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] "
         "BUY SELL [BUY SELL ...]\n"
+        "       vantorel-cli find [--json] --data DIR QUERY\n"
         "       vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD\n"
         "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
     return 2;
@@ -323,6 +326,8 @@ int main(int argc, char* argv[]) {
         return cli::stock(args, json);
     if (command == QLatin1String("top10"))
         return cli::topTen(args, json);
+    if (command == QLatin1String("find"))
+        return cli::find(args, json);
     if (command == QLatin1String("alerts"))
         return cli::alerts(args, json);
     return usage();
