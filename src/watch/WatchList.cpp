@@ -1,6 +1,8 @@
 #include "watch/WatchList.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 
 namespace vantorel {
 
@@ -13,8 +15,40 @@ constexpr qsizetype kLongestLog = 10000;
 
 WatchList::WatchList(QString filePath, QObject* parent)
     : QObject(parent)
-    , m_file(std::move(filePath)) {
+    , m_file(std::move(filePath))
+    , m_watcher(new QFileSystemWatcher(this)) {
+    load();
+    // The folder, not the file: an atomic write replaces the file, and a
+    // watch on it would end there.
+    m_watcher->addPath(QFileInfo(m_file.path()).absolutePath());
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &WatchList::onFolderChanged);
+}
+
+void WatchList::load() {
     m_stocks = m_file.load();
+    m_seen = stamp();
+}
+
+std::pair<qint64, QDateTime> WatchList::stamp() const {
+    const QFileInfo info(m_file.path());
+    return {info.exists() ? info.size() : -1, info.lastModified()};
+}
+
+void WatchList::onFolderChanged() {
+    // Only a file written by someone else, and only when it is one this list can
+    // read: a foreign file leaves the list as it is.
+    if (stamp() == m_seen || !QFileInfo(m_file.path()).isFile())
+        return;
+    QString error;
+    if (!readWatchListFile(m_file.path(), &error)) {
+        m_seen = stamp();
+        return;
+    }
+    const QList<WatchedStock> before = m_stocks;
+    const QString problemBefore = m_file.problem();
+    load();
+    if (m_stocks != before || m_file.problem() != problemBefore)
+        emit stocksChanged();
 }
 
 QString WatchList::fileIn(const ProgramFolder& folder) {
@@ -70,7 +104,8 @@ QList<Alert> WatchList::feed(const TextGrid& result, int minute) {
 }
 
 void WatchList::changed() {
-    m_file.save(m_stocks);
+    if (m_file.save(m_stocks))
+        m_seen = stamp();
     emit stocksChanged();
 }
 

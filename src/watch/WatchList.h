@@ -4,13 +4,17 @@
 #include "watch/AlertEngine.h"
 #include "watch/WatchRules.h"
 
+#include <QDateTime>
 #include <QObject>
+
+class QFileSystemWatcher;
 
 namespace vantorel {
 
 // A main window's watched stocks, their rules and the alerts of its results.
 // The list is read from its file at creation and written back at each change,
-// unless the file could not be read (problem() then says so).
+// unless the file could not be read (problem() then says so). Another window's
+// list on the same file (live and replay) is read again when it writes.
 class WatchList : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +48,14 @@ signals:
 
 private:
     void changed();
+    void load();
+    // The file's size and time as this list last read or wrote it.
+    std::pair<qint64, QDateTime> stamp() const;
+    void onFolderChanged();
 
     WatchListFile m_file;
+    QFileSystemWatcher* m_watcher;
+    std::pair<qint64, QDateTime> m_seen;
     QList<WatchedStock> m_stocks;
     AlertEngine m_engine;
     QList<Alert> m_log;

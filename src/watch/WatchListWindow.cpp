@@ -85,7 +85,10 @@ WatchListWindow::WatchListWindow(AppContext& context, WatchList& list, AlertNoti
             connectGuarded(rule.field, &QSpinBox::valueChanged, this, messages, &WatchListWindow::applyRules);
     }
     connect(m_ui->soundBox, &QCheckBox::toggled, this, [this](bool on) { m_notifier.setSound(on); });
-    connect(&m_list, &WatchList::stocksChanged, this, [this] { showStocks(); });
+    connect(&m_list, &WatchList::stocksChanged, this, [this] {
+        showStocks();
+        showStatus();
+    });
     connect(&m_list, &WatchList::fed, this, [this] {
         showStocks();
         showLog();

@@ -1,6 +1,7 @@
 #include "watch/WatchRules.h"
 #include "watch/WatchList.h"
 
+#include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,28 @@ TEST_F(WatchListFileTest, AnUnreadableFileIsNeverOverwritten) {
     EXPECT_FALSE(list.problem().isEmpty());
     EXPECT_TRUE(list.add(QStringLiteral("005930")).isEmpty());
     EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+// The live and the replay window each have a list on the one file: what one
+// writes, the other reads, and neither writes back what it did not see.
+TEST_F(WatchListFileTest, TwoListsOnOneFileFollowEachOther) {
+    WatchList live(path());
+    WatchList replay(path());
+    QSignalSpy changed(&replay, &WatchList::stocksChanged);
+    ASSERT_TRUE(live.add(QStringLiteral("005930")).isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return replay.indexOf(QStringLiteral("005930")) == 0; }));
+    EXPECT_EQ(changed.size(), 1);
+    replay.setRules(QStringLiteral("005930"), {{K::Jump, 40}});
+    ASSERT_TRUE(test::waitUntil([&] { return live.stocks() == replay.stocks(); }));
+    ASSERT_TRUE(live.add(QStringLiteral("000660")).isEmpty());
+    EXPECT_EQ(WatchListFile(path()).load(), (QList<WatchedStock>{{QStringLiteral("005930"), {{K::Jump, 40}}},
+                                                                 {QStringLiteral("000660"), {}}}));
+    // A foreign file written meanwhile is not taken up, and not written over.
+    test::spin(100);
+    writeRaw("not a watch list");
+    test::spin(200);
+    EXPECT_EQ(live.stocks().size(), 2);
+    EXPECT_EQ(readRaw(), QByteArray("not a watch list"));
 }
 
 TEST_F(WatchListFileTest, AddingRefusesBadAndRepeatedCodes) {
