@@ -188,6 +188,10 @@ TEST_F(WatchListWindowTest, AlertsOnTheMainWindowsOwnResultsWithoutTakingTheKeyb
     EXPECT_TRUE(notifier.popup()->isVisible());
     EXPECT_FALSE(notifier.popup()->isActiveWindow());
     EXPECT_TRUE(m_messages.shown.isEmpty());
+    // The sound is the member's choice, off until ticked.
+    EXPECT_FALSE(notifier.sound());
+    tick("soundBox");
+    EXPECT_TRUE(notifier.sound());
 
     // A double-click on an alert, then on a watched stock, opens its stock window.
     test::doubleClick(log->viewport(), cellCentre(log, 2, 1));
@@ -201,7 +205,7 @@ TEST_F(WatchListWindowTest, AlertsOnTheMainWindowsOwnResultsWithoutTakingTheKeyb
               QStringLiteral("222222"));
 }
 
-TEST_F(WatchListWindowTest, RemovingAStockStopsItsAlertsAndAForeignFileIsLeftAlone) {
+TEST_F(WatchListWindowTest, ARepeatIsRefusedARemovedStockLeavesTheBoxesAndAForeignFileIsLeftAlone) {
     const QByteArray foreign = R"({"stocks":[{"code":"111111","rules":[{"rule":"sum-up"}]}]})";
     {
         QFile f(rulesFile());
