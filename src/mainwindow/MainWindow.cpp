@@ -15,6 +15,9 @@
 #include "live/TopTenWindow.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
+#include "watch/AlertNotifier.h"
+#include "watch/WatchList.h"
+#include "watch/WatchListWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,6 +48,7 @@ bool isValidFileName(const QString& name) {
 // The layout file's keys for the windows that have one place each.
 const QString kMainKey = QStringLiteral("main");
 const QString kTopTenKey = QStringLiteral("topTen");
+const QString kWatchListKey = QStringLiteral("watchList");
 
 // Moves the window where the member left it, unless that is off every screen
 // today (it then stays where it opens).
@@ -64,7 +68,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     , m_ctx(context)
     , m_autoTimer(new QTimer(this))
     , m_auto(std::make_shared<AutoRunGate>())
-    , m_dayIndex(std::make_unique<DayIndex>(context.folder.dataFolder())) {
+    , m_dayIndex(std::make_unique<DayIndex>(context.folder.dataFolder()))
+    , m_watchList(new WatchList(WatchList::fileIn(context.folder), this))
+    , m_notifier(new AlertNotifier(this)) {
     // Designer gives fonts in points; the form is laid out for 12 px text.
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(12);
@@ -100,6 +106,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
             [this] { guarded(m_ctx.messages, [this] { openStockWindow({}); }); });
     connect(m_ui->topTenButton, &QPushButton::clicked, this,
             [this] { guarded(m_ctx.messages, [this] { openTopTenWindow(); }); });
+    connect(m_ui->watchListButton, &QPushButton::clicked, this,
+            [this] { guarded(m_ctx.messages, [this] { openWatchListWindow(); }); });
+    connect(m_watchList, &WatchList::alerted, m_notifier, &AlertNotifier::notify);
     connectGuarded(m_autoTimer, &QTimer::timeout, this, messages, &MainWindow::checkAutoRun);
     connectGuarded(m_ui->resultGrid, &StringGrid::cellDoubleClicked, this, messages,
                    &MainWindow::openStockOfSelectedRow);
@@ -150,6 +159,7 @@ MainWindow::~MainWindow() {
     while (!m_pool.waitForDone(10))
         QCoreApplication::processEvents();
     qDeleteAll(liveWindows());
+    delete m_watchListWindow;
 }
 
 bool MainWindow::isAutoMode() const {
@@ -214,6 +224,9 @@ void MainWindow::buildResult() {
     m_ui->resultGrid->scrollToTopRow(m_ui->sellSortButton->isChecked() ? sellEndTopRow(result.rowCount())
                                                                        : 0);
     m_results.markChanged();
+    // The alerts of the minute the result stands for: the buy side's.
+    const QTime minute = m_ui->buyPicker->time();
+    m_watchList->feed(result, minute.hour() * 100 + minute.minute());
 }
 
 void MainWindow::resetAll() {
@@ -246,6 +259,21 @@ TopTenWindow* MainWindow::openTopTenWindow() {
     window->installEventFilter(this);
     openLiveWindow(window);
     return window;
+}
+
+WatchListWindow* MainWindow::openWatchListWindow() {
+    if (!m_watchListWindow) {
+        m_watchListWindow = new WatchListWindow(
+            m_ctx, *m_watchList, *m_notifier, [this](const QString& code) { openStockWindow(code); },
+            [this] { return m_dayIndex->stocks(); });
+        m_watchListWindow->setAttribute(Qt::WA_DeleteOnClose);
+        putWhereLeft(m_watchListWindow, m_layout.place(kWatchListKey));
+        m_watchListWindow->installEventFilter(this);
+    }
+    m_watchListWindow->show();
+    m_watchListWindow->raise();
+    m_watchListWindow->activateWindow();
+    return m_watchListWindow;
 }
 
 QList<QWidget*> MainWindow::liveWindows() const {
@@ -361,6 +389,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
         if (auto* window = qobject_cast<TopTenWindow*>(watched))
             m_layout.setPlace(kTopTenKey, window->frameGeometry());
+        else if (auto* window = qobject_cast<WatchListWindow*>(watched))
+            m_layout.setPlace(kWatchListKey, window->frameGeometry());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -375,6 +405,8 @@ void MainWindow::saveLayout() {
             m_layout.setPlace(kTopTenKey, window->frameGeometry());
     }
     m_layout.setStockWindows(stockWindows);
+    if (m_watchListWindow)
+        m_layout.setPlace(kWatchListKey, m_watchListWindow->frameGeometry());
     // A damaged file is left as it is.
     m_layout.write(m_ctx.folder.layoutFile());
 }

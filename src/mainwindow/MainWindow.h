@@ -28,6 +28,9 @@ class StringGrid;
 class StockWindow;
 class TransferWindow;
 class TopTenWindow;
+class AlertNotifier;
+class WatchList;
+class WatchListWindow;
 
 // The window the member works in after signing in: a buy and a sell snapshot
 // side by side, their comparison stock by stock, and an auto mode that follows
@@ -49,6 +52,11 @@ public:
     StockWindow* openStockWindow(const QString& code);
     // A new top-10 window, shown.
     TopTenWindow* openTopTenWindow();
+    // The watch-list window, shown and raised; one per main window.
+    WatchListWindow* openWatchListWindow();
+    // This window's watched stocks and the alerts of its results.
+    const WatchList& watchList() const { return *m_watchList; }
+    const AlertNotifier& alertNotifier() const { return *m_notifier; }
     // The single-stock and top-10 windows still open, oldest first. Closing one
     // frees it.
     QList<QWidget*> liveWindows() const;
@@ -105,6 +113,9 @@ private:
     // Where the member left the windows last time, and this time so far.
     WindowLayout m_layout;
     bool m_stockWindowsReopened = false;
+    WatchList* m_watchList;
+    AlertNotifier* m_notifier;
+    QPointer<WatchListWindow> m_watchListWindow;
 };
 
 } // namespace vantorel

@@ -16,6 +16,7 @@
 #include "support/Snapshots.h"
 #include "support/ToolProcess.h"
 #include "support/Typing.h"
+#include "watch/WatchListWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -524,6 +525,8 @@ TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
     EXPECT_FALSE(second->isFollowing());
     TopTenWindow* topTen = m_main->openTopTenWindow();
     EXPECT_EQ(topTen->pos(), QPoint(50, 60));
+    WatchListWindow* watchList = m_main->openWatchListWindow();
+    EXPECT_EQ(watchList->pos(), QPoint(70, 75));
 
     // Moved, one closed, a top-10 window closed and another opened: its place
     // is the closed one's.
@@ -534,6 +537,7 @@ TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
     EXPECT_EQ(m_main->openTopTenWindow()->pos(), QPoint(90, 95));
     m_main->move(70, 80);
     first->move(200, 210);
+    watchList->move(150, 160);
     EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
     const WindowLayout saved = WindowLayout::read(layoutFile);
     // The frames as the window system draws them: where they were put, with
@@ -541,7 +545,7 @@ TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
     EXPECT_EQ(saved.place(QStringLiteral("main"))->topLeft(), QPoint(70, 80));
     EXPECT_EQ(saved.place(QStringLiteral("main"))->size(), m_main->frameGeometry().size());
     EXPECT_EQ(saved.place(QStringLiteral("topTen"))->topLeft(), QPoint(90, 95));
-    EXPECT_EQ(saved.place(QStringLiteral("watchList")), QRect(70, 75, 300, 200));
+    EXPECT_EQ(saved.place(QStringLiteral("watchList"))->topLeft(), QPoint(150, 160));
     ASSERT_EQ(saved.stockWindows().size(), 1);
     EXPECT_EQ(saved.stockWindows()[0].frame.topLeft(), QPoint(200, 210));
     EXPECT_EQ(saved.stockWindows()[0].code, QStringLiteral("005930"));

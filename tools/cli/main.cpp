@@ -10,7 +10,9 @@
 //   vantorel-cli replay [--json] (--server HOST:PORT | --archive DIR) --date YYYYMMDD [--from HH:MM]
 //                       [--until HH:MM] [--speed K]
 //   vantorel-cli find [--json] --data DIR QUERY
+//   vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
+#include "Alerts.h"
 #include "Common.h"
 #include "Find.h"
 #include "Follow.h"
@@ -61,6 +63,7 @@ int usage() {
         "       vantorel-cli replay [--json] (--server HOST:PORT | --archive DIR) --date YYYYMMDD "
         "[--from HH:MM] [--until HH:MM] [--speed K]\n"
         "       vantorel-cli find [--json] --data DIR QUERY\n"
+        "       vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD\n"
         "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
     return 2;
 }
@@ -332,5 +335,7 @@ int main(int argc, char* argv[]) {
         return cli::replay(args, json);
     if (command == QLatin1String("find"))
         return cli::find(args, json);
+    if (command == QLatin1String("alerts"))
+        return cli::alerts(args, json);
     return usage();
 }

@@ -1,0 +1,90 @@
+#include "Alerts.h"
+
+#include "Common.h"
+#include "Output.h"
+#include "watch/AlertEngine.h"
+#include "watch/WatchRules.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+namespace vantorel::cli {
+
+namespace {
+
+int bad(const QString& text) {
+    err(QStringLiteral("vantorel-cli alerts: ") + text);
+    err(QStringLiteral("usage: vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD"));
+    return 1;
+}
+
+QString minuteText(int minute) {
+    return QStringLiteral("%1%2")
+        .arg(minute / 100, 2, 10, QLatin1Char('0'))
+        .arg(minute % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+int alerts(QStringList args, bool json) {
+    QString rulesPath;
+    QString folder;
+    QString dateText;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        QString* value = a == QLatin1String("--rules")     ? &rulesPath
+                         : a == QLatin1String("--archive") ? &folder
+                         : a == QLatin1String("--date")    ? &dateText
+                                                           : nullptr;
+        if (!value)
+            return bad(QStringLiteral("unknown argument ") + a);
+        if (args.isEmpty())
+            return bad(a + QStringLiteral(" wants a value"));
+        *value = args.takeFirst();
+    }
+    if (rulesPath.isEmpty())
+        return bad(QStringLiteral("--rules wants the watch list's file"));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return bad(QStringLiteral("--archive wants a folder that exists"));
+    const QDate date = QDate::fromString(dateText, QStringLiteral("yyyyMMdd"));
+    if (dateText.size() != 8 || !date.isValid())
+        return bad(QStringLiteral("--date wants YYYYMMDD"));
+    QString error;
+    const std::optional<QList<WatchedStock>> stocks = readWatchListFile(rulesPath, &error);
+    if (!stocks)
+        return bad(QStringLiteral("cannot use %1: %2").arg(rulesPath, error));
+
+    // Every minute of the day whose two files are there, in time order; "previous"
+    // is the last minute that had a result.
+    AlertEngine engine;
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int m = 0; m < 60; ++m) {
+            const MinuteResult minute = minuteResult(folder, date, hour * 100 + m);
+            if (!minute.result) {
+                // A minute that is simply not there is no news; one that is broken is.
+                if (!minute.skipped.endsWith(QLatin1String(" is missing")))
+                    err(QStringLiteral("skipped %1: %2").arg(minuteText(minute.minute), minute.skipped));
+                continue;
+            }
+            for (const Alert& alert : engine.feed(*stocks, *minute.result, minute.minute)) {
+                if (json)
+                    out(orderedJson({{QStringLiteral("minute"), minuteText(alert.minute)},
+                                     {QStringLiteral("code"), alert.code},
+                                     {QStringLiteral("rule"), ruleName(alert.rule.kind)},
+                                     {QStringLiteral("value"), alert.value}}));
+                else
+                    out(QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(minuteText(alert.minute), alert.code,
+                                 ruleName(alert.rule.kind) +
+                                     (WatchRule::hasValue(alert.rule.kind)
+                                          ? QStringLiteral("(%1)").arg(alert.rule.value)
+                                          : QString()))
+                            .arg(alert.value)
+                            .arg(alert.name));
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace vantorel::cli
