@@ -12,6 +12,8 @@
 #include "live/DayIndex.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
+#include "mainwindow/ReplayDialog.h"
+#include "mainwindow/ReplaySession.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
 
@@ -42,9 +44,13 @@ bool isValidFileName(const QString& name) {
 } // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
+    : MainWindow(context, Role::Today, parent) {}
+
+MainWindow::MainWindow(AppContext& context, Role role, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
     , m_ctx(context)
+    , m_role(role)
     , m_autoTimer(new QTimer(this))
     , m_auto(std::make_shared<AutoRunGate>())
     , m_dayIndex(std::make_unique<DayIndex>(context.folder.dataFolder())) {
@@ -83,6 +89,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
             [this] { guarded(m_ctx.messages, [this] { openStockWindow({}); }); });
     connect(m_ui->topTenButton, &QPushButton::clicked, this,
             [this] { guarded(m_ctx.messages, [this] { openTopTenWindow(); }); });
+    connectGuarded(m_ui->replayButton, &QPushButton::clicked, this, messages, &MainWindow::openReplayDialog);
+    // A replay is opened from today's window only.
+    m_ui->replayButton->setVisible(m_role == Role::Today);
     connectGuarded(m_autoTimer, &QTimer::timeout, this, messages, &MainWindow::checkAutoRun);
     connectGuarded(m_ui->resultGrid, &StringGrid::cellDoubleClicked, this, messages,
                    &MainWindow::openStockOfSelectedRow);
@@ -225,6 +234,36 @@ TopTenWindow* MainWindow::openTopTenWindow() {
     return window;
 }
 
+void MainWindow::addBar(QWidget* bar) {
+    bar->setParent(this);
+    bar->move(0, height());
+    setFixedSize(width(), height() + bar->height());
+    bar->show();
+}
+
+void MainWindow::openReplayDialog() {
+    auto* dialog = new ReplayDialog(m_ctx, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { guarded(m_ctx.messages, [&] { openReplay(dialog->choice()); }); });
+    dialog->open();
+}
+
+ReplaySession* MainWindow::openReplay(const ReplayChoice& choice) {
+    auto* replay = new ReplaySession(m_ctx, choice, this);
+    m_replays.append(replay);
+    return replay;
+}
+
+QList<ReplaySession*> MainWindow::replays() const {
+    QList<ReplaySession*> open;
+    for (const QPointer<ReplaySession>& replay : m_replays) {
+        if (replay)
+            open.append(replay);
+    }
+    return open;
+}
+
 QList<QWidget*> MainWindow::liveWindows() const {
     QList<QWidget*> open;
     for (const QPointer<QWidget>& w : m_liveWindows) {
@@ -321,9 +360,12 @@ void MainWindow::clearDataFolder() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    clearDataFolder();
-    QCoreApplication::quit();
+    if (m_role == Role::Today) {
+        clearDataFolder();
+        QCoreApplication::quit();
+    }
     event->accept();
+    emit closed();
 }
 
 } // namespace vantorel
