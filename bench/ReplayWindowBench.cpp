@@ -28,8 +28,9 @@ template <typename T> T* control(const QObject& window, const char* name) {
 
 // Each iteration replays the first minutes of an archived day at 60× on the
 // real clock, the replay window in auto mode with a top-10 window following
-// it; the counter is the window thread's longest stall meanwhile (the longest
-// gap between the ticks of a 1 ms timer).
+// it; the counter is the window thread's longest stall once the windows are
+// up and the first result is in (the longest gap between the ticks of a 1 ms
+// timer) until the last minute's result is in the top-10 window.
 void BM_ReplayWindowAt60x(benchmark::State& state) {
     const QDate day(2025, 7, 1);
     const int minutes = int(state.range(0));
@@ -63,19 +64,28 @@ void BM_ReplayWindowAt60x(benchmark::State& state) {
         auto* top = qobject_cast<TopTenWindow*>(window.liveWindows().last());
         control<QPushButton>(*top, "queryButton")->click();
 
-        QEventLoop loop;
-        QElapsedTimer sinceTick;
-        QTimer tick;
-        tick.setInterval(1);
-        // Each minute's result is counted twice (the build and the run).
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, sinceTick.restart());
-            if (window.results().count() >= 2 * minutes && top->seenResultCount() == window.results().count())
-                loop.quit();
-        });
-        tick.start();
-        sinceTick.start();
-        loop.exec();
+        // Runs the event loop until the result has been built `count` times;
+        // the longest gap between ticks meanwhile, in ms.
+        const auto until = [&](qint32 count) {
+            QEventLoop loop;
+            QElapsedTimer sinceTick;
+            qint64 longest = 0;
+            QTimer tick;
+            tick.setInterval(1);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                longest = std::max(longest, sinceTick.restart());
+                if (window.results().count() >= count && top->seenResultCount() == window.results().count())
+                    loop.quit();
+            });
+            tick.start();
+            sinceTick.start();
+            loop.exec();
+            return longest;
+        };
+        // The windows' first painting and the 09:01 result first; then each
+        // minute's result is counted twice (the build and the run).
+        until(2);
+        longestStall = std::max(longestStall, until(2 * minutes));
         results = window.results().grid().rowCount();
         window.close();
         QEventLoop settle;
@@ -85,6 +95,6 @@ void BM_ReplayWindowAt60x(benchmark::State& state) {
     state.counters["longest_stall_ms"] = double(longestStall);
     state.counters["result_rows"] = results;
 }
-BENCHMARK(BM_ReplayWindowAt60x)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ReplayWindowAt60x)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
