@@ -1,5 +1,6 @@
 #include "mainwindow/ReplaySession.h"
 
+#include "common/Error.h"
 #include "live/DayIndex.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ReplayBar.h"
@@ -26,7 +27,9 @@ ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObje
     , m_replayClock(live.clock, QDateTime(choice.day, choice.start), choice.speed)
     , m_clock(m_replayClock, dayEnd(choice.day))
     , m_ctx{live.messages, m_clock, ProgramFolder(m_folder.path()), live.config} {
-    QDir().mkpath(m_ctx.folder.dataFolder());
+    // Without a folder of its own the replay would write beside the program.
+    if (!m_folder.isValid() || !QDir().mkpath(m_ctx.folder.dataFolder()))
+        throw Error(QStringLiteral("다시보기용 임시 폴더를 만들지 못했습니다: ") + m_folder.errorString());
     m_window = std::make_unique<MainWindow>(m_ctx, MainWindow::Role::Replay);
     m_window->setWindowTitle(QStringLiteral("다시보기 ") + choice.day.toString(Qt::ISODate) +
                              QStringLiteral(" - ") + m_window->windowTitle());
