@@ -94,7 +94,7 @@ void BM_AutoRun(benchmark::State& state) {
     SystemClock clock;
     AppContext context{messages, clock, ProgramFolder(dir.path()), Config{}};
     QDir().mkpath(context.folder.dataFolder());
-    dataserver::SyntheticDay day(2500, 3);
+    dataserver::SyntheticDay day(2500, 3, dataserver::DayShape::Full);
     for (const QChar side : {QLatin1Char('B'), QLatin1Char('S')}) {
         QFile f(QDir(context.folder.dataFolder()).filePath(side + QStringLiteral("20250701_1015.dat")));
         f.open(QIODevice::WriteOnly);
@@ -144,7 +144,8 @@ private:
 // ticks of a 1 ms timer).
 void BM_MinuteArrival(benchmark::State& state) {
     const QDate day(2025, 7, 1);
-    dataserver::DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"),
+    dataserver::DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--shape"),
+                                          QStringLiteral("full"), QStringLiteral("--stocks"),
                                           QStringLiteral("2500"), QStringLiteral("--now"),
                                           QStringLiteral("2025-07-01T15:30:00")});
     QTemporaryDir dir;

@@ -35,7 +35,8 @@ void BM_ReplayWindowAt60x(benchmark::State& state) {
     const QDate day(2025, 7, 1);
     const int minutes = int(state.range(0));
     QTemporaryDir archive;
-    dataserver::SyntheticDay synthetic(2500, 7);
+    // Every stock on both sides, the benchmarks' worst case.
+    dataserver::SyntheticDay synthetic(2500, 7, dataserver::DayShape::Full);
     for (int m = 0; m < minutes + 1; ++m) {
         for (const QChar side : {QLatin1Char('B'), QLatin1Char('S')}) {
             QFile f(QDir(archive.path())

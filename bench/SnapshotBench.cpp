@@ -24,7 +24,7 @@ const QDate kDay(2025, 7, 1);
 
 // One 2,500-stock snapshot as the data server stores it.
 QByteArray snapshotFile() {
-    dataserver::SyntheticDay day(2500, 1);
+    dataserver::SyntheticDay day(2500, 1, dataserver::DayShape::Full);
     return dataserver::encodeEnvelope(day.payload(QLatin1Char('B'), kDay, 200));
 }
 
@@ -118,8 +118,9 @@ void BM_FullDayBacklog(benchmark::State& state) {
     // before timing starts.
     std::unique_ptr<dataserver::DataServerProcess> server;
     try {
-        server = std::make_unique<dataserver::DataServerProcess>(QStringList{
-            QStringLiteral("--synthetic"), QStringLiteral("--now"), QStringLiteral("2025-07-01T16:00:00")});
+        server = std::make_unique<dataserver::DataServerProcess>(
+            QStringList{QStringLiteral("--synthetic"), QStringLiteral("--shape"), QStringLiteral("full"),
+                        QStringLiteral("--now"), QStringLiteral("2025-07-01T16:00:00")});
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;

@@ -39,7 +39,7 @@ const QString& dayFolder() {
     static QTemporaryDir dir;
     static bool made = false;
     if (!made) {
-        dataserver::SyntheticDay day(2500, 1);
+        dataserver::SyntheticDay day(2500, 1, dataserver::DayShape::Full);
         const QStringList stems = backlogStems(kAfterTheClose);
         for (int m = 0; m < stems.size(); ++m) {
             for (const QChar side : {QLatin1Char('B'), QLatin1Char('S')}) {
@@ -161,7 +161,8 @@ double residentMegabytes() {
 void BM_ProgramResidentAfterTheDay(benchmark::State& state) {
     for (auto _ : state) {
         dataserver::DataServerProcess server(
-            {QStringLiteral("--synthetic"), QStringLiteral("--now"),
+            {QStringLiteral("--synthetic"), QStringLiteral("--shape"), QStringLiteral("full"),
+             QStringLiteral("--now"),
              QDateTime::currentDateTime().date().toString(Qt::ISODate) + QStringLiteral("T16:00:00")});
         QTemporaryDir folder;
         bench::NoMessages messages;

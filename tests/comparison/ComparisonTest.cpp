@@ -164,6 +164,11 @@ TEST(Comparison, BuildsOneRowPerBuyRowThenTheSellOnlyRows) {
          {kHeader, stock("00593a", "a", "1")},
          {kHeader, stock("00593A", "A", "1")},
          {kTitles, result("00593a", "a", "1", "0", "1"), result("00593A", "A", "0", "1", "-1")}},
+        // "07" reads 7 in any base; these do not.
+        {"leading zeros, also after a sign or a space",
+         {kHeader, stock("111111", "가", "010"), stock("222222", "나", "+010")},
+         {kHeader, stock("111111", "가", " 08"), stock("222222", "나", "08")},
+         {kTitles, result("111111", "가", "10", "8", "2"), result("222222", "나", "10", "8", "2")}},
         {"count beyond 32 bits",
          {kHeader, stock("1", "a", "2147483648")},
          {kHeader},
@@ -210,6 +215,7 @@ TEST(sortRowsDescending, ReproducesTheExchangeSortTiesIncluded) {
         {"64-bit values",
          {head, row("a", "4294967296"), row("b", "9223372036854775807"), row("c", "1")},
          {QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}},
+        {"two stocks", {head, row("a", "1"), row("b", "2")}, {QStringLiteral("b"), QStringLiteral("a")}},
         {"one stock", {head, row("a", "1")}, {QStringLiteral("a")}},
     };
     for (const Case& c : cases) {

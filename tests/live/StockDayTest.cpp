@@ -62,6 +62,16 @@ TEST_F(StockDayTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference) {
         QStringList row;
         QString name;
     };
+    // Hundreds of lines, each of twenty codes on every twentieth: enough for a sort
+    // that does not keep equal codes in order to keep another line than the first.
+    const auto longFile = [](int first) {
+        QList<QByteArray> lines;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray code = i % 20 == first ? "005930" : QByteArray::number(100000 + i % 20);
+            lines << "090000," + code + ",줄" + QByteArray::number(i) + "," + QByteArray::number(i + 1);
+        }
+        return lines;
+    };
     const Case cases[] = {
         {"buy 5, sell 0",
          {"090000,005930,삼성전자,5"},
@@ -97,6 +107,11 @@ TEST_F(StockDayTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference) {
          {"090000,005930,삼성전자, 7"},
          {QStringLiteral("09 : 00"), QStringLiteral("0"), QStringLiteral(" 7"), QStringLiteral("-7")},
          QStringLiteral("삼성전자")},
+        {"first line of the code wins in a long file",
+         longFile(7),
+         longFile(3),
+         {QStringLiteral("09 : 00"), QStringLiteral("8"), QStringLiteral("4"), QStringLiteral("4")},
+         QStringLiteral("줄3")},
     };
     // One minute a case, each the last of its query.
     int minute = 0;
@@ -230,26 +245,28 @@ TEST_F(StockDayTest, TheCliShowsWhatAQueryShows) {
 }
 
 TEST(StockDayColours, RowsFromTheThirdOnShowHowTheCountsMoved) {
-    TextGrid grid(4, 1);
-    const auto add = [&](const char* buy, const char* sell) {
-        grid.appendRow({QStringLiteral("t"), QString::fromLatin1(buy), QString::fromLatin1(sell), QString()});
+    const struct {
+        const char* what;
+        const char* buy;
+        const char* sell;
+        Rgb colour;
+    } rows[] = {
+        {"first row", "2", "1", kWhite},
+        {"second row, buy up", "3", "1", kWhite},
+        {"buy up, sell same", "4", "1", kBuyPink},
+        {"sell up, buy same", "4", "2", kSellBlue},
+        {"both up", "5", "3", kGrey},
+        {"neither", "5", "3", kWhite},
+        {"buy down, sell up", "4", "9", kWhite},
+        {"not a number: 0", "x", "9", kWhite},
+        {"buy up, sell down", "6", "8", kWhite},
     };
-    add("2", "1");
-    add("3", "1");
-    add("4", "1"); // buy up, sell same
-    add("4", "2"); // sell up, buy same
-    add("5", "3"); // both up
-    add("5", "3"); // neither
-    add("4", "9"); // buy down
-    add("x", "9"); // not a number: 0
-    EXPECT_EQ(StockDay::rowColour(grid, 1), kWhite);
-    EXPECT_EQ(StockDay::rowColour(grid, 2), kWhite);
-    EXPECT_EQ(StockDay::rowColour(grid, 3), kBuyPink);
-    EXPECT_EQ(StockDay::rowColour(grid, 4), kSellBlue);
-    EXPECT_EQ(StockDay::rowColour(grid, 5), kGrey);
-    EXPECT_EQ(StockDay::rowColour(grid, 6), kWhite);
-    EXPECT_EQ(StockDay::rowColour(grid, 7), kWhite);
-    EXPECT_EQ(StockDay::rowColour(grid, 8), kWhite);
+    TextGrid grid(4, 1);
+    for (const auto& r : rows)
+        grid.appendRow(
+            {QStringLiteral("t"), QString::fromLatin1(r.buy), QString::fromLatin1(r.sell), QString()});
+    for (int row = 1; row < grid.rowCount(); ++row)
+        EXPECT_EQ(StockDay::rowColour(grid, row), rows[row - 1].colour) << rows[row - 1].what;
 }
 
 // A file stored after the query took its list, before the index read it: the

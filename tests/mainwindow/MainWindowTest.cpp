@@ -114,7 +114,8 @@ protected:
         return codes;
     }
 
-    dataserver::DataServerProcess m_server{{QStringLiteral("--synthetic"), QStringLiteral("--stocks"),
+    dataserver::DataServerProcess m_server{{QStringLiteral("--synthetic"), QStringLiteral("--shape"),
+                                            QStringLiteral("full"), QStringLiteral("--stocks"),
                                             QStringLiteral("40"), QStringLiteral("--now"),
                                             QStringLiteral("2025-07-01T10:30:00")}};
     QTemporaryDir m_dir;

@@ -163,6 +163,11 @@ TEST_F(AccountLookupWindowTest, ATemporaryPasswordIsSentOnceAServerDay) {
 }
 
 TEST_F(AccountLookupWindowTest, TheDayIsTheServersDate) {
+    // The test server runs a day ahead of this process (tests/CMakeLists.txt), so
+    // "yesterday on the server" is today on the PC: a rule reading the PC's date
+    // fails here. In one zone with the server it would pass.
+    ASSERT_EQ(QDate::currentDate().toString(Qt::ISODate), serverDate(-1))
+        << "the test server must run a day ahead of the test";
     struct Case {
         const char* what;
         QVariant note3;

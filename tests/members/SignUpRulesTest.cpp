@@ -47,17 +47,27 @@ TEST(SignUpRules, TheMailAddressOfTheForm) {
 }
 
 TEST(SignUpRules, TheDeviceKeyIsAHardwareAddressAsQtWritesIt) {
-    const QString key = networkDeviceKey().read();
-    if (key.isEmpty()) {
-        // Only a machine with no adapter but loopback gives the empty text.
-        for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
-            EXPECT_TRUE((i.flags() & QNetworkInterface::IsLoopBack) || i.hardwareAddress().isEmpty() ||
-                        i.hardwareAddress() == QLatin1String("00:00:00:00:00:00"));
-        return;
+    // The interface the rule picks, found here on its own: the first in the
+    // platform's order that is not loopback and has a hardware address.
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    QString expected = interfaces.isEmpty() ? QStringLiteral("Unknown") : QString();
+    QStringList candidates;
+    for (const QNetworkInterface& i : interfaces) {
+        const QString address = i.hardwareAddress();
+        if ((i.flags() & QNetworkInterface::IsLoopBack) || address.isEmpty() ||
+            address == QLatin1String("00:00:00:00:00:00"))
+            continue;
+        if (candidates.isEmpty())
+            expected = address;
+        candidates << i.name() + QLatin1Char('=') + address;
     }
-    static const QRegularExpression mac(QStringLiteral("^([0-9A-F]{2}:){5}[0-9A-F]{2}$"));
-    EXPECT_TRUE(mac.match(key).hasMatch()) << key.toStdString();
+    const QString key = networkDeviceKey().read();
+    EXPECT_EQ(key, expected) << "candidates in order: " << candidates.join(u' ').toStdString();
     EXPECT_EQ(networkDeviceKey().read(), key);
+    if (!candidates.isEmpty()) {
+        static const QRegularExpression mac(QStringLiteral("^([0-9A-F]{2}:){5}[0-9A-F]{2}$"));
+        EXPECT_TRUE(mac.match(key).hasMatch()) << key.toStdString();
+    }
 }
 
 TEST(SignUpRules, OneCodeRequestPerDeviceEveryFiveMinutesEitherWay) {

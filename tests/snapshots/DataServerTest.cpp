@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,22 +74,50 @@ TEST(DataServer, ServesARealisticSyntheticDay) {
 
     const QStringList early = decoded(raw.fileName().replace(QStringLiteral("1005"), QStringLiteral("0900")));
     const QStringList late = decoded(raw.fileName());
-    ASSERT_EQ(early.size(), 301);
-    ASSERT_EQ(late.size(), 301);
+    EXPECT_EQ(early[0], QStringLiteral("Time,Stock Code,Stock Name,Occurrences"));
     EXPECT_EQ(late[0], QStringLiteral("Time,Stock Code,Stock Name,Occurrences"));
+    // Stocks come as their first signals do: some at the opening, more later.
+    ASSERT_GT(early.size(), 1);
+    ASSERT_GT(late.size(), early.size());
+    ASSERT_LE(late.size(), 301);
     static const QRegularExpression line(QStringLiteral("^(\\d{6}),(\\d{6}),(\\p{Hangul}+),(\\d+)$"));
-    for (int i = 1; i <= 300; ++i) {
-        const auto a = line.match(early[i]);
+    QHash<QString, int> lateCounts;
+    QString previousCode;
+    for (int i = 1; i < late.size(); ++i) {
         const auto b = line.match(late[i]);
-        ASSERT_TRUE(a.hasMatch() && b.hasMatch()) << early[i].toStdString() << " / " << late[i].toStdString();
-        EXPECT_EQ(a.captured(2), b.captured(2));
-        EXPECT_LE(a.captured(4).toInt(), b.captured(4).toInt())
-            << "counts never fall: " << a.captured(2).toStdString();
+        ASSERT_TRUE(b.hasMatch()) << late[i].toStdString();
+        EXPECT_GT(b.captured(2), previousCode) << "lines by code";
+        previousCode = b.captured(2);
+        lateCounts.insert(b.captured(2), b.captured(4).toInt());
+        EXPECT_GE(b.captured(4).toInt(), 1);
         EXPECT_LE(b.captured(1), QStringLiteral("100559"));
         EXPECT_GE(b.captured(1), QStringLiteral("090000"));
     }
+    for (int i = 1; i < early.size(); ++i) {
+        const auto a = line.match(early[i]);
+        ASSERT_TRUE(a.hasMatch()) << early[i].toStdString();
+        EXPECT_EQ(a.captured(4).toInt(), 1) << "counts start at 1: " << a.captured(2).toStdString();
+        EXPECT_LE(a.captured(1), QStringLiteral("090059"));
+        ASSERT_TRUE(lateCounts.contains(a.captured(2))) << "listed for good: " << a.captured(2).toStdString();
+        EXPECT_LE(a.captured(4).toInt(), lateCounts[a.captured(2)])
+            << "counts never fall: " << a.captured(2).toStdString();
+    }
     // Buy and sell are different snapshots.
     EXPECT_NE(decoded(QDir(dir.path()).filePath(QStringLiteral("S20250701_1005.dat"))), late);
+}
+
+TEST(DataServer, ServesTheFullShapeOnRequestAndRefusesAnUnknownOne) {
+    DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--shape"),
+                              QStringLiteral("full"), QStringLiteral("--stocks"), QStringLiteral("300"),
+                              QStringLiteral("--now"), kNow});
+    QTemporaryDir dir;
+    Fetch fetch(server.port(), dir.path());
+    fetch.request({QStringLiteral("S20250701_0900.dat")});
+    ASSERT_TRUE(waitUntil([&] { return fetch.replies.size() == 1; }));
+    EXPECT_EQ(decoded(QDir(dir.path()).filePath(QStringLiteral("S20250701_0900.dat"))).size(), 301);
+    EXPECT_THROW(
+        DataServerProcess({QStringLiteral("--synthetic"), QStringLiteral("--shape"), QStringLiteral("busy")}),
+        std::runtime_error);
 }
 
 TEST(DataServer, IsDeterministicFromItsSeed) {
@@ -180,7 +209,9 @@ TEST(DataServer, MisbehavesOnRequest) {
 }
 
 TEST(Cli, FetchesAndDecodesThroughTheProgramsCode) {
-    DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
+    // Every stock on both sides.
+    DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--shape"),
+                              QStringLiteral("full"), QStringLiteral("--stocks"), QStringLiteral("20"),
                               QStringLiteral("--now"), kNow});
     QTemporaryDir dir;
     const QString address = QStringLiteral("127.0.0.1:%1").arg(server.port());

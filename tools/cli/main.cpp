@@ -7,10 +7,13 @@
 //                       [--grace SECONDS]
 //   vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]
 //   vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] BUY SELL [BUY SELL ...]
+//   vantorel-cli replay [--json] (--server HOST:PORT | --archive DIR) --date YYYYMMDD [--from HH:MM]
+//                       [--until HH:MM] [--speed K]
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
 #include "Common.h"
 #include "Follow.h"
 #include "Output.h"
+#include "Replay.h"
 #include "Stock.h"
 #include "TopTen.h"
 #include "common/Config.h"
@@ -53,6 +56,8 @@ int usage() {
         "       vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]\n"
         "       vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] "
         "BUY SELL [BUY SELL ...]\n"
+        "       vantorel-cli replay [--json] (--server HOST:PORT | --archive DIR) --date YYYYMMDD "
+        "[--from HH:MM] [--until HH:MM] [--speed K]\n"
         "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
     return 2;
 }
@@ -320,5 +325,7 @@ int main(int argc, char* argv[]) {
         return cli::stock(args, json);
     if (command == QLatin1String("top10"))
         return cli::topTen(args, json);
+    if (command == QLatin1String("replay"))
+        return cli::replay(args, json);
     return usage();
 }

@@ -16,7 +16,7 @@ DataServer::DataServer(ServerOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options)) {
     if (m_options.synthetic)
-        m_day = std::make_unique<SyntheticDay>(m_options.stocks, m_options.seed);
+        m_day = std::make_unique<SyntheticDay>(m_options.stocks, m_options.seed, m_options.shape);
     if (m_options.clockFrom)
         m_running.emplace(*m_options.clockFrom);
     connect(&m_server, &QTcpServer::newConnection, this, &DataServer::onNewConnection);

@@ -23,6 +23,7 @@ struct ServerOptions {
     bool synthetic = false; // make snapshots on request
     int stocks = 2500;
     std::uint64_t seed = 1;
+    DayShape shape = DayShape::Realistic;
     std::optional<QDateTime> now;       // a fixed clock, or
     std::optional<QDateTime> clockFrom; // a clock that starts there and runs, or
     const Clock* clock = nullptr; // this one (a server in a test's own process); the system clock otherwise

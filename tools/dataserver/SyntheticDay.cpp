@@ -28,8 +28,17 @@ std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
 
 } // namespace
 
-SyntheticDay::SyntheticDay(int stocks, std::uint64_t seed)
-    : m_seed(seed) {
+std::optional<DayShape> dayShapeNamed(const QString& name) {
+    if (name == QLatin1String("realistic"))
+        return DayShape::Realistic;
+    if (name == QLatin1String("full"))
+        return DayShape::Full;
+    return std::nullopt;
+}
+
+SyntheticDay::SyntheticDay(int stocks, std::uint64_t seed, DayShape shape)
+    : m_seed(seed)
+    , m_shape(shape) {
     std::mt19937_64 rng(mix(seed, 1));
     std::set<int> codes;
     while (int(codes.size()) < stocks)
@@ -44,37 +53,96 @@ SyntheticDay::SyntheticDay(int stocks, std::uint64_t seed)
     }
 }
 
-const SyntheticDay::Table& SyntheticDay::table(QChar side, const QDate& date) {
-    const QString key = side + date.toString(Qt::ISODate);
-    auto it = m_tables.find(key);
-    if (it != m_tables.end())
-        return *it;
-    if (m_tables.size() > 8)
-        m_tables.clear();
-
+SyntheticDay::Day SyntheticDay::fullDay(const QDate& date) const {
     const int n = stockCount();
-    Table t;
-    t.counts.resize(qsizetype(n) * kMinutesPerDay);
-    t.lastSignal.resize(qsizetype(n) * kMinutesPerDay);
-    const std::uint64_t daySeed = mix(mix(m_seed, std::uint64_t(date.toJulianDay())), side.unicode());
-    for (int s = 0; s < n; ++s) {
-        std::mt19937_64 rng(mix(daySeed, std::uint64_t(s)));
-        // Most stocks are quiet, a few are busy.
-        const double rate = 0.02 + 2.5 * std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 4.0);
-        std::poisson_distribution<int> arrivals(rate);
-        std::int32_t count = 1 + int(rng() % 5);
-        std::int32_t last = 9 * 3600 + int(rng() % 60);
-        for (int m = 0; m < kMinutesPerDay; ++m) {
-            const int added = arrivals(rng);
-            if (added > 0) {
-                count += added;
-                last = 9 * 3600 + m * 60 + int(rng() % 60);
+    Day day;
+    for (int side = 0; side < 2; ++side) {
+        Table& t = day.sides[side];
+        t.counts.resize(qsizetype(n) * kMinutesPerDay);
+        t.lastSignal.resize(qsizetype(n) * kMinutesPerDay);
+        const std::uint64_t daySeed =
+            mix(mix(m_seed, std::uint64_t(date.toJulianDay())), side == 0 ? 'B' : 'S');
+        for (int s = 0; s < n; ++s) {
+            std::mt19937_64 rng(mix(daySeed, std::uint64_t(s)));
+            // Most stocks are quiet, a few are busy.
+            const double rate = 0.02 + 2.5 * std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 4.0);
+            std::poisson_distribution<int> arrivals(rate);
+            std::int32_t count = 1 + int(rng() % 5);
+            std::int32_t last = 9 * 3600 + int(rng() % 60);
+            for (int m = 0; m < kMinutesPerDay; ++m) {
+                const int added = arrivals(rng);
+                if (added > 0) {
+                    count += added;
+                    last = 9 * 3600 + m * 60 + int(rng() % 60);
+                }
+                t.counts[qsizetype(m) * n + s] = count;
+                t.lastSignal[qsizetype(m) * n + s] = last;
             }
-            t.counts[qsizetype(m) * n + s] = count;
-            t.lastSignal[qsizetype(m) * n + s] = last;
         }
     }
-    return *m_tables.insert(key, std::move(t));
+    return day;
+}
+
+SyntheticDay::Day SyntheticDay::realisticDay(const QDate& date) const {
+    const int n = stockCount();
+    Day day;
+    for (Table& t : day.sides) {
+        // Zero: not listed.
+        t.counts.fill(0, qsizetype(n) * kMinutesPerDay);
+        t.lastSignal.fill(0, qsizetype(n) * kMinutesPerDay);
+    }
+    const std::uint64_t daySeed = mix(mix(m_seed, std::uint64_t(date.toJulianDay())), 'R');
+    std::uniform_real_distribution<double> unit(0, 1);
+    // How long a quiet stock waits for its first signal on a side, in minutes.
+    std::exponential_distribution<double> firstWait(1.0 / 110);
+    for (int s = 0; s < n; ++s) {
+        std::mt19937_64 rng(mix(daySeed, std::uint64_t(s)));
+        // Which sides the stock is ever seen on: a few never, some one only, most both.
+        const double kind = unit(rng);
+        const bool onSide[2] = {kind >= 0.06 && kind < 0.88, kind >= 0.18};
+        // A few stocks are busy all day, with most of them there from the opening.
+        const bool busy = unit(rng) < 0.04;
+        const double u = unit(rng);
+        const double rate = busy ? 0.4 + 2.1 * u : 0.004 + 0.08 * u * u;
+        for (int side = 0; side < 2; ++side) {
+            // Drawn for both sides alike, so that one side's draws never shift the other's.
+            const double sideRate = rate * (0.4 + 1.2 * unit(rng));
+            const bool atOpening = unit(rng) < (busy ? 0.6 : 0.07);
+            const double wait = firstWait(rng);
+            if (!onSide[side])
+                continue;
+            const double firstAt = atOpening ? 0 : 1 + std::floor(wait);
+            if (firstAt >= kMinutesPerDay)
+                continue;
+            const int first = int(firstAt);
+            Table& t = day.sides[side];
+            std::poisson_distribution<int> arrivals(sideRate);
+            std::int32_t count = 1;
+            std::int32_t last = 9 * 3600 + first * 60 + int(rng() % 60);
+            for (int m = first; m < kMinutesPerDay; ++m) {
+                if (m > first) {
+                    const int added = arrivals(rng);
+                    if (added > 0) {
+                        count += added;
+                        last = 9 * 3600 + m * 60 + int(rng() % 60);
+                    }
+                }
+                t.counts[qsizetype(m) * n + s] = count;
+                t.lastSignal[qsizetype(m) * n + s] = last;
+            }
+        }
+    }
+    return day;
+}
+
+const SyntheticDay::Table& SyntheticDay::table(QChar side, const QDate& date) {
+    auto it = m_days.find(date);
+    if (it == m_days.end()) {
+        if (m_days.size() > 4)
+            m_days.clear();
+        it = m_days.insert(date, m_shape == DayShape::Full ? fullDay(date) : realisticDay(date));
+    }
+    return it->sides[side == QLatin1Char('B') ? 0 : 1];
 }
 
 QByteArray SyntheticDay::payload(QChar side, const QDate& date, int minuteOfDay) {
@@ -84,6 +152,8 @@ QByteArray SyntheticDay::payload(QChar side, const QDate& date, int minuteOfDay)
     out.reserve(n * 40);
     for (int s = 0; s < n; ++s) {
         const qsizetype at = qsizetype(minuteOfDay) * n + s;
+        if (t.counts[at] == 0)
+            continue;
         const int sec = t.lastSignal[at];
         for (const int part : {sec / 3600, sec / 60 % 60, sec % 60}) {
             out += char('0' + part / 10);

@@ -26,8 +26,13 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("P"), QStringLiteral("5000"));
     const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("Serve the files of this folder."),
                                   QStringLiteral("DIR"));
-    const QCommandLineOption synthetic(
-        QStringLiteral("synthetic"), QStringLiteral("Make a realistic trading day of snapshots on request."));
+    const QCommandLineOption synthetic(QStringLiteral("synthetic"),
+                                       QStringLiteral("Make a trading day of snapshots on request."));
+    const QCommandLineOption shape(
+        QStringLiteral("shape"),
+        QStringLiteral("realistic: stocks come one by one, on one side or both (the default); full: every "
+                       "stock on both sides from 09:00, the benchmarks' worst case."),
+        QStringLiteral("SHAPE"), QStringLiteral("realistic"));
     const QCommandLineOption stocks(QStringLiteral("stocks"), QStringLiteral("Stocks per snapshot (2500)."),
                                     QStringLiteral("N"), QStringLiteral("2500"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the synthetic day (1)."),
@@ -47,7 +52,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("cut | stall | bad-header: misbehave on every file reply."),
                                    QStringLiteral("MODE"));
-    parser.addOptions({bind, port, root, synthetic, stocks, seed, now, clockFrom, lag, fault});
+    parser.addOptions({bind, port, root, synthetic, shape, stocks, seed, now, clockFrom, lag, fault});
     parser.process(app);
 
     const auto fail = [](const QString& text) {
@@ -59,6 +64,10 @@ int main(int argc, char* argv[]) {
     options.root = parser.value(root);
     if (options.synthetic == !options.root.isEmpty())
         return fail(QStringLiteral("give exactly one of --root DIR and --synthetic"));
+    if (const auto named = dayShapeNamed(parser.value(shape)))
+        options.shape = *named;
+    else
+        return fail(QStringLiteral("--shape wants realistic or full"));
     bool ok = false;
     options.stocks = parser.value(stocks).toInt(&ok);
     if (!ok || options.stocks < 1 || options.stocks > 900000)

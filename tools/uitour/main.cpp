@@ -119,7 +119,7 @@ bool saveMemberWindows(LoginWindow& login, const QString& out) {
 // The morning's files up to the minute, from 09:00, into the folder.
 void writeMorning(const QString& folder, const QDateTime& minute) {
     QDir().mkpath(folder);
-    dataserver::SyntheticDay day(120, 7);
+    dataserver::SyntheticDay day(120, 7, dataserver::DayShape::Full);
     const int last = int(QDateTime(minute.date(), QTime(9, 0)).secsTo(minute) / 60);
     for (int m = 0; m <= last; ++m) {
         for (const QChar side : {QLatin1Char('B'), QLatin1Char('S')}) {
