@@ -16,6 +16,10 @@ QString ProgramFolder::settingsFile() const {
     return QDir(m_path).filePath(QStringLiteral("settings.ini"));
 }
 
+QString ProgramFolder::layoutFile() const {
+    return QDir(m_path).filePath(QStringLiteral("layout.json"));
+}
+
 QString ProgramFolder::dataFolder() const {
     return QDir(m_path).filePath(QStringLiteral("Data"));
 }

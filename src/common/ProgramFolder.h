@@ -15,6 +15,8 @@ public:
 
     const QString& path() const { return m_path; }
     QString settingsFile() const;
+    // Where the windows were left (WindowLayout).
+    QString layoutFile() const;
     // The one folder where snapshot files live.
     QString dataFolder() const;
 

@@ -123,6 +123,22 @@ std::optional<DayIndex::SideCount> DayIndex::find(const QString& fileName, const
     return SideCount{m_texts[at->name], m_texts[at->count]};
 }
 
+QList<StockEntry> DayIndex::stocks() const {
+    QReadLocker lock(&m_lock);
+    QMutexLocker listLock(&m_stockListLock);
+    if (m_stockListVersion != m_stockNamesVersion) {
+        QList<StockEntry> list;
+        list.reserve(m_stockNames.size());
+        for (auto it = m_stockNames.cbegin(); it != m_stockNames.cend(); ++it)
+            list.append({m_texts[it.key()], m_texts[it->name]});
+        std::sort(list.begin(), list.end(),
+                  [](const StockEntry& a, const StockEntry& b) { return a.code < b.code; });
+        m_stockList = std::move(list);
+        m_stockListVersion = m_stockNamesVersion;
+    }
+    return m_stockList;
+}
+
 qint64 DayIndex::memoryUse() const {
     QReadLocker lock(&m_lock);
     qint64 bytes = 0;
@@ -259,6 +275,17 @@ void DayIndex::read(const QString& fileName, quint64 generation) {
                               [](const Entry& a, const Entry& b) { return a.code == b.code; }),
                   entries.end());
     entries.shrink_to_fit();
+    for (const Entry& entry : entries) {
+        // Stock codes are six characters: this leaves out the heading line.
+        if (m_texts[entry.code].size() != 6)
+            continue;
+        NameSource& source = m_stockNames[entry.code];
+        if (source.file.isEmpty() || fileName <= source.file) {
+            if (source.file != fileName || source.name != entry.name)
+                ++m_stockNamesVersion;
+            source = {fileName, entry.name};
+        }
+    }
     record.entries = std::move(entries);
     m_files.insert(fileName, std::move(record));
     lock.unlock();

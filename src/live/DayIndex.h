@@ -1,7 +1,10 @@
 #pragma once
 
+#include "live/StockSearch.h"
+
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QReadWriteLock>
@@ -53,6 +56,10 @@ public:
     // As the file was when last read.
     State state(const QString& fileName) const;
     std::optional<SideCount> find(const QString& fileName, const QString& code) const;
+    // The stocks of the files read so far (six-character codes), by code,
+    // each named as the first line of its code in the first file (by file
+    // name) that has it.
+    QList<StockEntry> stocks() const;
 
     // Bytes the index holds, roughly.
     qint64 memoryUse() const;
@@ -117,6 +124,17 @@ private:
     std::vector<quint32> m_codeAtLine;
     std::vector<quint32> m_nameOfCode;
     std::vector<quint32> m_smallCount;
+    // Where each code's name comes from: the file and the name's id.
+    struct NameSource {
+        QString file;
+        quint32 name = 0;
+    };
+    QHash<quint32, NameSource> m_stockNames;
+    quint64 m_stockNamesVersion = 0;
+    // stocks()'s answer, made again when the names have changed.
+    mutable QMutex m_stockListLock;
+    mutable QList<StockEntry> m_stockList;
+    mutable quint64 m_stockListVersion = 0;
 
     // The index's thread only.
     QSet<QString> m_reading;

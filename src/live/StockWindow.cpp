@@ -6,6 +6,7 @@
 #include "common/StringGrid.h"
 #include "common/WindowStyle.h"
 #include "live/DayIndex.h"
+#include "live/StockCompleter.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
@@ -56,6 +57,12 @@ StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* t
     makeFixedWindow(this, kWidth, kHeight);
 
     m_ui->codeField->installEventFilter(this);
+    StockCompleter* completer = attachStockCompleter(m_ui->codeField, [this] { return m_index.stocks(); });
+    // Another stock in the field ends the live refresh, as typing does.
+    connect(completer, &StockCompleter::chosen, this, [this] {
+        m_following = false;
+        ++m_query;
+    });
     StringGrid* grid = m_ui->minuteGrid;
     grid->setGrid(m_slots);
     grid->setColumnWidths({73, 64, 64, 70});
@@ -105,6 +112,19 @@ void StockWindow::setCode(const QString& code) {
     m_ui->codeField->setText(code);
 }
 
+QString StockWindow::followedCode() const {
+    return m_queryCode.isEmpty() ? m_ui->codeField->text() : m_queryCode;
+}
+
+void StockWindow::showChart(bool show) {
+    m_ui->chartButton->setChecked(show);
+    toggleChart();
+}
+
+bool StockWindow::isChartShown() const {
+    return m_ui->chartButton->isChecked();
+}
+
 bool StockWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_ui->codeField && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -152,6 +172,7 @@ void StockWindow::runQuery() {
     const QString code = m_ui->codeField->text();
     if (code.size() != 6)
         return;
+    m_queryCode = code;
     requestDayFiles();
     clearRows();
     // The live refresh goes on below the last minute the query shows.

@@ -32,6 +32,11 @@ public:
 
     // Puts the code in the field for the member to start the query.
     void setCode(const QString& code);
+    // The code of the last query, or the one in the field before any.
+    QString followedCode() const;
+    // The chart beside the grid, as the chart button shows it.
+    void showChart(bool show);
+    bool isChartShown() const;
     // Whether the live refresh is on: a query has shown its rows and nothing
     // has been typed since.
     bool isFollowing() const { return m_following; }
@@ -59,6 +64,7 @@ private:
     QTimer* m_refreshTimer;
     // The minutes of the day so far, as the query asked for them.
     QStringList m_queryStems;
+    QString m_queryCode;
     bool m_following = false;
     // The minute the live refresh appended last.
     QString m_lastAppendedStem;

@@ -10,6 +10,7 @@
 #include "comparison/GridLoader.h"
 #include "comparison/GridRoutines.h"
 #include "live/DayIndex.h"
+#include "live/StockCompleter.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "mainwindow/ReplayDialog.h"
@@ -23,9 +24,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace vantorel {
@@ -39,6 +42,20 @@ bool isValidFileName(const QString& name) {
             return false;
     }
     return true;
+}
+
+// The layout file's keys for the windows that have one place each.
+const QString kMainKey = QStringLiteral("main");
+const QString kTopTenKey = QStringLiteral("topTen");
+
+// Moves the window where the member left it, unless that is off every screen
+// today (it then stays where it opens).
+void putWhereLeft(QWidget* window, const std::optional<QRect>& frame) {
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    if (frame && isOnScreens(*frame, screens))
+        window->move(frame->topLeft());
 }
 
 } // namespace
@@ -103,6 +120,7 @@ MainWindow::MainWindow(AppContext& context, Role role, QWidget* parent)
     // The chosen stock shows at once, not only at the next repaint.
     connect(m_ui->stockCodeField, &QLineEdit::textChanged, this, [this] { repaintGrids(); });
     connect(m_ui->findButton, &QPushButton::clicked, this, [this] { repaintGrids(); });
+    attachStockCompleter(m_ui->stockCodeField, [this] { return m_dayIndex->stocks(); });
     // A copy of the buy picker's value that the auto mode's pool tasks read.
     connect(m_ui->buyPicker, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime& value) { m_auto->setPicker(value); });
@@ -116,6 +134,8 @@ MainWindow::MainWindow(AppContext& context, Role role, QWidget* parent)
     m_ui->sellPicker->setDateTime(nine);
     m_auto->setPicker(nine);
     move(0, 0);
+    m_layout = WindowLayout::read(m_ctx.folder.layoutFile());
+    putWhereLeft(this, m_layout.place(kMainKey));
 
     // Files from an earlier run of the day are read at once, in the background.
     m_dayIndex->updateAll();
@@ -230,6 +250,9 @@ StockWindow* MainWindow::openStockWindow(const QString& code) {
 
 TopTenWindow* MainWindow::openTopTenWindow() {
     auto* window = new TopTenWindow(m_ctx, m_results, [this](const QString& code) { openStockWindow(code); });
+    putWhereLeft(window, m_layout.place(kTopTenKey));
+    // Its place is kept when it closes, for the next one.
+    window->installEventFilter(this);
     openLiveWindow(window);
     return window;
 }
@@ -359,8 +382,46 @@ void MainWindow::clearDataFolder() {
         QFile::remove(path);
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stockWindowsReopened)
+        return;
+    m_stockWindowsReopened = true;
+    // The single-stock windows open with the codes they followed; the member
+    // starts each query.
+    for (const StockWindowPlace& place : m_layout.stockWindows()) {
+        StockWindow* window = openStockWindow(place.code);
+        window->showChart(place.chart);
+        putWhereLeft(window, place.frame);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        if (auto* window = qobject_cast<TopTenWindow*>(watched))
+            m_layout.setPlace(kTopTenKey, window->frameGeometry());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::saveLayout() {
+    m_layout.setPlace(kMainKey, frameGeometry());
+    QList<StockWindowPlace> stockWindows;
+    for (QWidget* window : liveWindows()) {
+        if (auto* stock = qobject_cast<StockWindow*>(window))
+            stockWindows.append({stock->frameGeometry(), stock->followedCode(), stock->isChartShown()});
+        else if (qobject_cast<TopTenWindow*>(window))
+            m_layout.setPlace(kTopTenKey, window->frameGeometry());
+    }
+    m_layout.setStockWindows(stockWindows);
+    // A damaged file is left as it is.
+    m_layout.write(m_ctx.folder.layoutFile());
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A replay's places and folder are its own, gone with it.
     if (m_role == Role::Today) {
+        saveLayout();
         clearDataFolder();
         QCoreApplication::quit();
     }

@@ -2,6 +2,7 @@
 
 #include "common/AppContext.h"
 #include "common/TextGrid.h"
+#include "common/WindowLayout.h"
 #include "comparison/ResultTable.h"
 
 #include <QPointer>
@@ -85,6 +86,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setBuySide();
@@ -107,6 +110,8 @@ private:
     void repaintGrids();
     void openLiveWindow(QWidget* window);
     void clearDataFolder();
+    // The places of this window and the live ones, into the layout file.
+    void saveLayout();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     AppContext& m_ctx;
@@ -123,6 +128,9 @@ private:
     QThreadPool m_pool;
     QList<QPointer<QWidget>> m_liveWindows;
     QList<QPointer<ReplaySession>> m_replays;
+    // Where the member left the windows last time, and this time so far.
+    WindowLayout m_layout;
+    bool m_stockWindowsReopened = false;
 };
 
 } // namespace vantorel

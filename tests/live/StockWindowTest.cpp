@@ -2,6 +2,7 @@
 #include "Envelope.h"
 #include "common/StringGrid.h"
 #include "live/DayIndex.h"
+#include "live/StockCompleter.h"
 #include "snapshots/Frames.h"
 #include "snapshots/TransferWindow.h"
 #include "support/Controls.h"
@@ -10,12 +11,17 @@
 #include "support/RecordingMessages.h"
 #include "support/ScriptedServer.h"
 #include "support/SettableClock.h"
+#include "support/Snapshots.h"
+#include "support/Typing.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -201,6 +207,105 @@ TEST_F(SingleStockWindow, BeforeTheOpeningTheQueryWaitsForNineOClock) {
     EXPECT_EQ(grid().row(1), (QStringList{QStringLiteral("09 : 00"), QStringLiteral("5"), QStringLiteral("0"),
                                           QStringLiteral("5")}));
     EXPECT_EQ(grid().row(2), QStringList(4));
+}
+
+// Keys as the keyboard delivers them: to the offers' list while it shows
+// (the completer hands them on to the field), otherwise to the focus.
+// (QTest::keyClicks cannot type Hangul: key presses that carry the text.)
+void press(Qt::Key key) {
+    QTest::keyClick(test::keyboardTarget(), key);
+}
+void type(const QString& text) {
+    for (const QChar c : text)
+        test::typeText(test::keyboardTarget(), QString(c));
+}
+
+QStringList shownOffers(QAbstractItemView* list) {
+    QStringList rows;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        rows << list->model()->index(r, 0).data().toString();
+    return rows;
+}
+
+TEST_F(SingleStockWindow, TheCodeFieldOffersTheDaysStocksAndTakesTheChosenCode) {
+    for (QTime t(9, 0); t <= QTime(10, 5); t = t.addSecs(60))
+        putMinute(t.hour(), t.minute(), 3, 1);
+    {
+        QFile f(QDir(m_context->folder.dataFolder()).filePath(QStringLiteral("B20250701_0859.dat")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(test::snapshotFile({"085900,005930,삼성전자,1", "085900,005935,삼성전자우,1",
+                                    "085900,009150,삼성전기,1", "085900,000660,SK하이닉스,1"}));
+    }
+    m_index->updateAll();
+    m_index->waitForIdle();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    codeField()->setFocus();
+    codeField()->selectAll();
+    auto* list = m_window->findChild<StockCompleter*>()->popup();
+
+    // Initials from the input method, one commit each.
+    for (const QString& initial : {QStringLiteral("ㅅ"), QStringLiteral("ㅅ"), QStringLiteral("ㅈ")})
+        test::commitText(codeField(), initial);
+    EXPECT_EQ(codeField()->text(), QStringLiteral("ㅅㅅㅈ"));
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(shownOffers(list),
+              (QStringList{QStringLiteral("005930  삼성전자"), QStringLiteral("005935  삼성전자우"),
+                           QStringLiteral("009150  삼성전기")}));
+    // Wider than the field, each offer whole.
+    EXPECT_GT(list->width(), codeField()->width());
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+    // The composition counts before it is committed.
+    QInputMethodEvent composing(QStringLiteral("ㄱ"), {});
+    QApplication::sendEvent(codeField(), &composing);
+    ASSERT_TRUE(waitUntil([&] { return shownOffers(list).size() == 1; }));
+    EXPECT_EQ(shownOffers(list), QStringList{QStringLiteral("009150  삼성전기")});
+    test::commitText(codeField(), QStringLiteral("ㅈ"));
+    EXPECT_EQ(shownOffers(list),
+              (QStringList{QStringLiteral("005930  삼성전자"), QStringLiteral("005935  삼성전자우")}));
+
+    // Down, Down, Enter: the second offer's code, the list closed, nothing queried.
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(codeField()->text(), QStringLiteral("005935"));
+    EXPECT_FALSE(list->isVisible());
+    test::spin(50);
+    EXPECT_FALSE(m_window->isFollowing());
+    EXPECT_TRUE(requested().isEmpty());
+
+    // Hangul typed as keys, a syllable and an initial; a click on an offer.
+    codeField()->selectAll();
+    type(QStringLiteral("삼ㅅㅈㅈ"));
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(shownOffers(list).size(), 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_EQ(codeField()->text(), QStringLiteral("005930"));
+    EXPECT_FALSE(list->isVisible());
+    // Enter then runs the query, as a typed code's Enter does.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return m_window->isFollowing(); }));
+    EXPECT_EQ(control<QLabel>("stockNameLabel")->text(), QStringLiteral("삼성전자"));
+
+    // Typing while the offers show ends the live refresh, as any typing does;
+    // Enter on a code typed whole runs at once, the list open or not.
+    codeField()->selectAll();
+    type(QStringLiteral("00593"));
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_FALSE(m_window->isFollowing());
+    type(QStringLiteral("0"));
+    press(Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return m_window->isFollowing(); }));
+
+    // Latin letters of a name; the keypad's Enter chooses as Return does.
+    codeField()->selectAll();
+    type(QStringLiteral("SK"));
+    ASSERT_TRUE(list->isVisible());
+    press(Qt::Key_Down);
+    press(Qt::Key_Enter);
+    EXPECT_EQ(codeField()->text(), QStringLiteral("000660"));
 }
 
 } // namespace

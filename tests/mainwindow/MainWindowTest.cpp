@@ -2,7 +2,9 @@
 #include "DataServerProcess.h"
 #include "Envelope.h"
 #include "common/StringGrid.h"
+#include "common/WindowLayout.h"
 #include "live/DayIndex.h"
+#include "live/StockCompleter.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "snapshots/TransferWindow.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -413,6 +416,145 @@ TEST_F(MainWindowTest, ClosingWaitsForTheDayIndexBeforeDeletingTheFiles) {
     EXPECT_EQ(QDir(m_context->folder.dataFolder()).entryList(QDir::Files), QStringList());
     for (const QString& name : std::as_const(names))
         EXPECT_EQ(m_main->dayIndex().state(name), DayIndex::State::Loaded) << name.toStdString();
+}
+
+// The "찾기" field offers the day's stocks; the chosen code is what the grids
+// mark.
+TEST_F(MainWindowTest, TheFindFieldOffersTheDaysStocksByInitials) {
+    addFile(QStringLiteral("B20250701_1015.dat"),
+            test::snapshotFile({"101500,005930,삼성전자,5", "101500,005935,삼성전자우,2",
+                                "101500,028260,삼성물산,1", "101500,035420,NAVER,4"}));
+    m_main->dayIndex().updateAll();
+    m_main->dayIndex().waitForIdle();
+    m_main->show();
+    m_main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
+    QLineEdit* find = field("stockCodeField");
+    find->setFocus();
+    find->selectAll();
+    QAbstractItemView* list = find->findChild<StockCompleter*>()->popup();
+    // QTest::keyClicks cannot type Hangul: key presses that carry the text.
+    const auto type = [](const QString& text) {
+        for (const QChar c : text)
+            test::typeText(test::keyboardTarget(), QString(c));
+    };
+    const auto press = [](Qt::Key key) { QTest::keyClick(test::keyboardTarget(), key); };
+    const auto offered = [&] {
+        QStringList rows;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            rows << list->model()->index(r, 0).data().toString();
+        return rows;
+    };
+
+    // Each key goes where the keyboard sends it: the list once it shows.
+    type(QStringLiteral("ㅅㅅ"));
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(offered(),
+              (QStringList{QStringLiteral("005930  삼성전자"), QStringLiteral("005935  삼성전자우"),
+                           QStringLiteral("028260  삼성물산")}));
+    type(QStringLiteral("ㅁ"));
+    EXPECT_EQ(offered(), QStringList{QStringLiteral("028260  삼성물산")});
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(find->text(), QStringLiteral("005930"));
+    EXPECT_FALSE(list->isVisible());
+
+    // A code prefix; Escape closes the list and keeps what was typed.
+    find->selectAll();
+    type(QStringLiteral("0354"));
+    EXPECT_EQ(offered(), QStringList{QStringLiteral("035420  NAVER")});
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(find->text(), QStringLiteral("0354"));
+    // Nothing matches: no list.
+    type(QStringLiteral("9"));
+    EXPECT_FALSE(list->isVisible());
+}
+
+// The windows open where the member left them at the last run's end, the
+// single-stock windows with their codes and charts but not queried.
+TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
+    const QString layoutFile = m_context->folder.layoutFile();
+    const auto restart = [&] {
+        m_main.reset();
+        m_main = std::make_unique<MainWindow>(*m_context);
+        m_main->attachTransferWindow(m_transfer.get());
+        m_main->show();
+    };
+    WindowLayout left;
+    left.setPlace(QStringLiteral("main"), QRect(30, 40, 711, 789));
+    left.setPlace(QStringLiteral("topTen"), QRect(50, 60, 300, 300));
+    left.setPlace(QStringLiteral("watchList"), QRect(70, 75, 300, 200));
+    left.setStockWindows({{QRect(100, 110, 311, 441), QStringLiteral("005930"), true},
+                          {QRect(120, 130, 311, 441), QStringLiteral("000660"), false}});
+    ASSERT_TRUE(left.write(layoutFile));
+
+    restart();
+    EXPECT_EQ(m_main->pos(), QPoint(30, 40));
+    QList<QWidget*> live = m_main->liveWindows();
+    ASSERT_EQ(live.size(), 2);
+    auto* first = qobject_cast<StockWindow*>(live[0]);
+    auto* second = qobject_cast<StockWindow*>(live[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(codeOf(first), QStringLiteral("005930"));
+    EXPECT_EQ(codeOf(second), QStringLiteral("000660"));
+    EXPECT_TRUE(first->isChartShown());
+    EXPECT_EQ(first->width(), 311 + 488);
+    EXPECT_FALSE(second->isChartShown());
+    EXPECT_EQ(first->pos(), QPoint(100, 110));
+    EXPECT_EQ(second->pos(), QPoint(120, 130));
+    test::spin(300);
+    EXPECT_FALSE(first->isFollowing());
+    EXPECT_FALSE(second->isFollowing());
+    TopTenWindow* topTen = m_main->openTopTenWindow();
+    EXPECT_EQ(topTen->pos(), QPoint(50, 60));
+
+    // Moved, one closed, a top-10 window closed and another opened: its place
+    // is the closed one's.
+    topTen->move(90, 95);
+    topTen->close();
+    second->close();
+    ASSERT_TRUE(waitUntil([&] { return m_main->liveWindows().size() == 1; }));
+    EXPECT_EQ(m_main->openTopTenWindow()->pos(), QPoint(90, 95));
+    m_main->move(70, 80);
+    first->move(200, 210);
+    EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
+    const WindowLayout saved = WindowLayout::read(layoutFile);
+    // The frames as the window system draws them: where they were put, with
+    // the decoration.
+    EXPECT_EQ(saved.place(QStringLiteral("main"))->topLeft(), QPoint(70, 80));
+    EXPECT_EQ(saved.place(QStringLiteral("main"))->size(), m_main->frameGeometry().size());
+    EXPECT_EQ(saved.place(QStringLiteral("topTen"))->topLeft(), QPoint(90, 95));
+    EXPECT_EQ(saved.place(QStringLiteral("watchList")), QRect(70, 75, 300, 200));
+    ASSERT_EQ(saved.stockWindows().size(), 1);
+    EXPECT_EQ(saved.stockWindows()[0].frame.topLeft(), QPoint(200, 210));
+    EXPECT_EQ(saved.stockWindows()[0].code, QStringLiteral("005930"));
+    EXPECT_TRUE(saved.stockWindows()[0].chart);
+
+    // Off every screen today: where the windows open without a layout.
+    WindowLayout away;
+    away.setPlace(QStringLiteral("main"), QRect(5000, 40, 711, 789));
+    away.setPlace(QStringLiteral("topTen"), QRect(-3000, -3000, 300, 300));
+    away.setStockWindows({{QRect(100, 9000, 311, 441), QStringLiteral("005930"), false}});
+    ASSERT_TRUE(away.write(layoutFile));
+    restart();
+    EXPECT_EQ(m_main->pos(), QPoint(0, 0));
+    EXPECT_EQ(m_main->openTopTenWindow()->pos(), QPoint(10, 10));
+    ASSERT_EQ(m_main->liveWindows().size(), 2);
+    EXPECT_NE(m_main->liveWindows()[0]->pos(), QPoint(100, 9000));
+
+    // A damaged file: nothing changes, and it stays as it is.
+    QFile damaged(layoutFile);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{not json");
+    damaged.close();
+    restart();
+    EXPECT_EQ(m_main->pos(), QPoint(0, 0));
+    EXPECT_TRUE(m_main->liveWindows().isEmpty());
+    EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), QByteArray("{not json"));
 }
 
 } // namespace

@@ -55,4 +55,10 @@ void doubleClickWhileBusy(QWidget* widget, QPoint at) {
     QTest::mouseDClick(window, Qt::LeftButton, {}, window->mapFromGlobal(widget->mapToGlobal(at)));
 }
 
+QWidget* keyboardTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
 } // namespace vantorel::test

@@ -22,4 +22,8 @@ void doubleClick(QWidget* widget, QPoint at);
 // wait in the queue and are handled in one go.
 void doubleClickWhileBusy(QWidget* widget, QPoint at);
 
+// Where the keyboard's keys go now: the open popup (a completer's list, which
+// hands them on), otherwise the focus widget.
+QWidget* keyboardTarget();
+
 } // namespace vantorel::test

@@ -9,8 +9,10 @@
 //   vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] BUY SELL [BUY SELL ...]
 //   vantorel-cli replay [--json] (--server HOST:PORT | --archive DIR) --date YYYYMMDD [--from HH:MM]
 //                       [--until HH:MM] [--speed K]
+//   vantorel-cli find [--json] --data DIR QUERY
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
 #include "Common.h"
+#include "Find.h"
 #include "Follow.h"
 #include "Output.h"
 #include "Replay.h"
@@ -58,6 +60,7 @@ int usage() {
         "BUY SELL [BUY SELL ...]\n"
         "       vantorel-cli replay [--json] (--server HOST:PORT | --archive DIR) --date YYYYMMDD "
         "[--from HH:MM] [--until HH:MM] [--speed K]\n"
+        "       vantorel-cli find [--json] --data DIR QUERY\n"
         "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
     return 2;
 }
@@ -327,5 +330,7 @@ int main(int argc, char* argv[]) {
         return cli::topTen(args, json);
     if (command == QLatin1String("replay"))
         return cli::replay(args, json);
+    if (command == QLatin1String("find"))
+        return cli::find(args, json);
     return usage();
 }

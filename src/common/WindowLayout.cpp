@@ -1,0 +1,117 @@
+#include "common/WindowLayout.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace vantorel {
+
+namespace {
+
+// The strip along a window's top that must lie on a screen for the member to
+// grab it: its title bar, roughly.
+constexpr int kGripWidth = 60;
+constexpr int kGripHeight = 20;
+// Frames beyond any screen's size are taken for damage.
+constexpr int kFarthest = 100000;
+
+QJsonObject frameJson(const QRect& frame) {
+    return {{QStringLiteral("x"), frame.x()},
+            {QStringLiteral("y"), frame.y()},
+            {QStringLiteral("width"), frame.width()},
+            {QStringLiteral("height"), frame.height()}};
+}
+
+std::optional<QRect> frameOf(const QJsonObject& object) {
+    int values[4];
+    const char* names[] = {"x", "y", "width", "height"};
+    for (int i = 0; i < 4; ++i) {
+        const QJsonValue value = object.value(QLatin1String(names[i]));
+        const double number = value.toDouble(kFarthest + 1);
+        if (!value.isDouble() || number != int(number) || number < -kFarthest || number > kFarthest)
+            return std::nullopt;
+        values[i] = int(number);
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+} // namespace
+
+WindowLayout WindowLayout::read(const QString& path) {
+    WindowLayout layout;
+    QFile file(path);
+    if (!file.exists())
+        return layout;
+    layout.m_damaged = true;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20)
+        return layout;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject())
+        return layout;
+    layout.m_damaged = false;
+    // A place that is not one is left out; the others still count.
+    const QJsonObject windows = doc.object().value(QStringLiteral("windows")).toObject();
+    for (auto it = windows.begin(); it != windows.end(); ++it) {
+        if (const std::optional<QRect> frame = frameOf(it.value().toObject()))
+            layout.m_places.insert(it.key(), *frame);
+    }
+    const QJsonArray stocks = doc.object().value(QStringLiteral("stockWindows")).toArray();
+    for (const QJsonValue& value : stocks) {
+        const QJsonObject object = value.toObject();
+        const std::optional<QRect> frame = frameOf(object);
+        const QJsonValue code = object.value(QStringLiteral("code"));
+        if (!frame || !code.isString())
+            continue;
+        layout.m_stockWindows.append(
+            {*frame, code.toString(), object.value(QStringLiteral("chart")).toBool(false)});
+    }
+    return layout;
+}
+
+bool WindowLayout::write(const QString& path) const {
+    if (m_damaged)
+        return false;
+    QJsonObject windows;
+    for (auto it = m_places.begin(); it != m_places.end(); ++it)
+        windows.insert(it.key(), frameJson(it.value()));
+    QJsonArray stocks;
+    for (const StockWindowPlace& place : m_stockWindows) {
+        QJsonObject object = frameJson(place.frame);
+        object.insert(QStringLiteral("code"), place.code);
+        object.insert(QStringLiteral("chart"), place.chart);
+        stocks.append(object);
+    }
+    const QJsonObject doc{{QStringLiteral("windows"), windows}, {QStringLiteral("stockWindows"), stocks}};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(doc).toJson());
+    return file.commit();
+}
+
+std::optional<QRect> WindowLayout::place(const QString& window) const {
+    const auto it = m_places.find(window);
+    if (it == m_places.end())
+        return std::nullopt;
+    return *it;
+}
+
+void WindowLayout::setPlace(const QString& window, const QRect& frame) {
+    m_places.insert(window, frame);
+}
+
+bool isOnScreens(const QRect& frame, const QList<QRect>& screens) {
+    const QRect grip(frame.topLeft(), QSize(frame.width(), kGripHeight));
+    for (const QRect& screen : screens) {
+        const QRect shown = grip.intersected(screen);
+        if (shown.width() >= std::min(kGripWidth, frame.width()) && shown.height() >= kGripHeight / 2)
+            return true;
+    }
+    return false;
+}
+
+} // namespace vantorel

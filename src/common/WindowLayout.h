@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+namespace vantorel {
+
+// A single-stock window as the member left it.
+struct StockWindowPlace {
+    QRect frame;
+    QString code;
+    bool chart = false;
+    friend bool operator==(const StockWindowPlace&, const StockWindowPlace&) = default;
+};
+
+// Where the member left the windows, kept across runs in a JSON file of its
+// own beside the program. Each window has its key ("main", "topTen",
+// "watchList", ...); the single-stock windows are a list, as several are
+// open at once. A missing file reads as no places; a damaged or unreadable
+// one reads as no places too and is never written over, as settings.ini is
+// not.
+class WindowLayout {
+public:
+    static WindowLayout read(const QString& path);
+    // Atomically; false (the file as it was) when it cannot, or when the file
+    // read was damaged.
+    bool write(const QString& path) const;
+
+    // The frame (position and size) the window last had.
+    std::optional<QRect> place(const QString& window) const;
+    void setPlace(const QString& window, const QRect& frame);
+    const QList<StockWindowPlace>& stockWindows() const { return m_stockWindows; }
+    void setStockWindows(QList<StockWindowPlace> windows) { m_stockWindows = std::move(windows); }
+
+    // Whether the file read was there but not a layout (and so is left alone).
+    bool isDamaged() const { return m_damaged; }
+
+private:
+    QMap<QString, QRect> m_places;
+    QList<StockWindowPlace> m_stockWindows;
+    bool m_damaged = false;
+};
+
+// Whether a window put at `frame` can be reached on today's screens (their
+// available areas): enough of its top edge, where it is grabbed, lies on one.
+bool isOnScreens(const QRect& frame, const QList<QRect>& screens);
+
+} // namespace vantorel

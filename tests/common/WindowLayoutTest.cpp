@@ -1,0 +1,109 @@
+#include "common/WindowLayout.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace vantorel {
+namespace {
+
+class WindowLayoutTest : public ::testing::Test {
+protected:
+    QString path() const { return QDir(m_dir.path()).filePath(QStringLiteral("layout.json")); }
+    void put(const QByteArray& bytes) {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray content() const {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(WindowLayoutTest, PlacesAndStockWindowsComeBackAsWritten) {
+    WindowLayout missing = WindowLayout::read(path());
+    EXPECT_FALSE(missing.isDamaged());
+    EXPECT_FALSE(missing.place(QStringLiteral("main")));
+    EXPECT_TRUE(missing.stockWindows().isEmpty());
+
+    WindowLayout layout;
+    layout.setPlace(QStringLiteral("main"), QRect(-1900, 20, 711, 789));
+    layout.setPlace(QStringLiteral("watchList"), QRect(400, 300, 320, 200));
+    layout.setStockWindows({{QRect(10, 20, 311, 441), QStringLiteral("005930"), true},
+                            {QRect(30, 40, 311, 441), QStringLiteral("000660"), false}});
+    ASSERT_TRUE(layout.write(path()));
+    const WindowLayout back = WindowLayout::read(path());
+    EXPECT_FALSE(back.isDamaged());
+    EXPECT_EQ(back.place(QStringLiteral("main")), QRect(-1900, 20, 711, 789));
+    EXPECT_EQ(back.place(QStringLiteral("watchList")), QRect(400, 300, 320, 200));
+    EXPECT_FALSE(back.place(QStringLiteral("topTen")));
+    EXPECT_EQ(back.stockWindows(), layout.stockWindows());
+    // Written again, a place changes and the others stay.
+    WindowLayout again = back;
+    again.setPlace(QStringLiteral("main"), QRect(5, 6, 711, 789));
+    ASSERT_TRUE(again.write(path()));
+    EXPECT_EQ(WindowLayout::read(path()).place(QStringLiteral("main")), QRect(5, 6, 711, 789));
+    EXPECT_EQ(WindowLayout::read(path()).place(QStringLiteral("watchList")), QRect(400, 300, 320, 200));
+}
+
+// A file that is not a layout reads as no places and is never written over; a
+// layout with some bad entries keeps its good ones.
+TEST_F(WindowLayoutTest, DamageLeavesTheFileAloneAndTheWindowsWhereTheyOpen) {
+    const QByteArray damaged[] = {"", "{\"windows\":", "[1,2,3]", "\"text\"", "\xff\xfe\x00garbage"};
+    WindowLayout layout;
+    layout.setPlace(QStringLiteral("main"), QRect(1, 2, 3, 4));
+    for (const QByteArray& bytes : damaged) {
+        put(bytes);
+        const WindowLayout read = WindowLayout::read(path());
+        EXPECT_TRUE(read.isDamaged()) << bytes.toStdString();
+        EXPECT_FALSE(read.place(QStringLiteral("main"))) << bytes.toStdString();
+        WindowLayout changed = read;
+        changed.setPlace(QStringLiteral("main"), QRect(1, 2, 3, 4));
+        EXPECT_FALSE(changed.write(path())) << bytes.toStdString();
+        EXPECT_EQ(content(), bytes);
+    }
+
+    put(R"({"windows":{"main":{"x":10,"y":20,"width":711,"height":789},"topTen":{"x":"far","y":0,"width":5,"height":5},
+"watchList":{"x":1,"y":2,"width":0,"height":9},"other":[1],"huge":{"x":1e12,"y":0,"width":1,"height":1}},
+"stockWindows":[{"x":1,"y":2,"width":311,"height":441,"code":"005930","chart":true},{"x":1,"y":2,"width":311,"height":441},
+"not an object",{"x":1.5,"y":2,"width":311,"height":441,"code":"000660"}]})");
+    const WindowLayout partly = WindowLayout::read(path());
+    EXPECT_FALSE(partly.isDamaged());
+    EXPECT_EQ(partly.place(QStringLiteral("main")), QRect(10, 20, 711, 789));
+    for (const char* key : {"topTen", "watchList", "other", "huge"})
+        EXPECT_FALSE(partly.place(QLatin1String(key))) << key;
+    EXPECT_EQ(partly.stockWindows(),
+              (QList<StockWindowPlace>{{QRect(1, 2, 311, 441), QStringLiteral("005930"), true}}));
+}
+
+TEST(WindowPlaces, AWindowCountsAsOnScreenWhenItsTopEdgeCanBeGrabbed) {
+    const QList<QRect> twoScreens = {QRect(0, 0, 1920, 1050), QRect(-1280, 0, 1280, 1000)};
+    struct Case {
+        const char* what;
+        QRect frame;
+        bool on;
+    };
+    const Case cases[] = {
+        {"inside the first", QRect(100, 100, 711, 789), true},
+        {"on the second, left of the first", QRect(-1200, 50, 311, 441), true},
+        {"across both", QRect(-100, 0, 311, 441), true},
+        {"hanging off the bottom", QRect(100, 1000, 311, 441), true},
+        {"only its left corner on the right edge", QRect(1880, 10, 311, 441), false},
+        {"enough of its top on the right edge", QRect(1840, 10, 311, 441), true},
+        {"above every screen, its bottom showing", QRect(100, -400, 311, 441), false},
+        {"below every screen", QRect(100, 1100, 311, 441), false},
+        {"where a third screen was", QRect(2500, 100, 311, 441), false},
+        {"left of the second", QRect(-2000, 100, 311, 441), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isOnScreens(c.frame, twoScreens), c.on) << c.what;
+    EXPECT_FALSE(isOnScreens(QRect(0, 0, 100, 100), {}));
+}
+
+} // namespace
+} // namespace vantorel
