@@ -258,6 +258,8 @@ TEST_F(ReplayWindowTest, TodayIsUntouchedAndClosingTheReplayFreesWhatItMade) {
     EXPECT_TRUE(m_live->replays().isEmpty());
     EXPECT_TRUE(m_live->isVisible());
     EXPECT_EQ(filesIn(liveData), liveFiles);
+    // The replay window's place went with its folder, not into today's layout.
+    EXPECT_FALSE(QFileInfo::exists(m_context->folder.layoutFile()));
 
     // Today's scheduler still follows today: its next minute comes as before.
     m_clock.set(QDateTime(kToday, QTime(10, 16, 1)));
