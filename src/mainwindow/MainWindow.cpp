@@ -13,6 +13,8 @@
 #include "live/StockCompleter.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
+#include "mainwindow/ReplayDialog.h"
+#include "mainwindow/ReplaySession.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
 #include "watch/AlertNotifier.h"
@@ -63,13 +65,17 @@ void putWhereLeft(QWidget* window, const std::optional<QRect>& frame) {
 } // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
+    : MainWindow(context, Role::Today, WatchList::fileIn(context.folder), parent) {}
+
+MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListFile, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
     , m_ctx(context)
+    , m_role(role)
     , m_autoTimer(new QTimer(this))
     , m_auto(std::make_shared<AutoRunGate>())
     , m_dayIndex(std::make_unique<DayIndex>(context.folder.dataFolder()))
-    , m_watchList(new WatchList(WatchList::fileIn(context.folder), this))
+    , m_watchList(new WatchList(watchListFile, this))
     , m_notifier(new AlertNotifier(this)) {
     // Designer gives fonts in points; the form is laid out for 12 px text.
     QFont font(QStringLiteral("Segoe UI"));
@@ -109,6 +115,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_ui->watchListButton, &QPushButton::clicked, this,
             [this] { guarded(m_ctx.messages, [this] { openWatchListWindow(); }); });
     connect(m_watchList, &WatchList::alerted, m_notifier, &AlertNotifier::notify);
+    connectGuarded(m_ui->replayButton, &QPushButton::clicked, this, messages, &MainWindow::openReplayDialog);
+    // A replay is opened from today's window only.
+    m_ui->replayButton->setVisible(m_role == Role::Today);
     connectGuarded(m_autoTimer, &QTimer::timeout, this, messages, &MainWindow::checkAutoRun);
     connectGuarded(m_ui->resultGrid, &StringGrid::cellDoubleClicked, this, messages,
                    &MainWindow::openStockOfSelectedRow);
@@ -276,6 +285,36 @@ WatchListWindow* MainWindow::openWatchListWindow() {
     return m_watchListWindow;
 }
 
+void MainWindow::addBar(QWidget* bar) {
+    bar->setParent(this);
+    bar->move(0, height());
+    setFixedSize(width(), height() + bar->height());
+    bar->show();
+}
+
+void MainWindow::openReplayDialog() {
+    auto* dialog = new ReplayDialog(m_ctx, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { guarded(m_ctx.messages, [&] { openReplay(dialog->choice()); }); });
+    dialog->open();
+}
+
+ReplaySession* MainWindow::openReplay(const ReplayChoice& choice) {
+    auto* replay = new ReplaySession(m_ctx, choice, this);
+    m_replays.append(replay);
+    return replay;
+}
+
+QList<ReplaySession*> MainWindow::replays() const {
+    QList<ReplaySession*> open;
+    for (const QPointer<ReplaySession>& replay : m_replays) {
+        if (replay)
+            open.append(replay);
+    }
+    return open;
+}
+
 QList<QWidget*> MainWindow::liveWindows() const {
     QList<QWidget*> open;
     for (const QPointer<QWidget>& w : m_liveWindows) {
@@ -412,10 +451,14 @@ void MainWindow::saveLayout() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    saveLayout();
-    clearDataFolder();
-    QCoreApplication::quit();
+    // A replay's places and folder are its own, gone with it.
+    if (m_role == Role::Today) {
+        saveLayout();
+        clearDataFolder();
+        QCoreApplication::quit();
+    }
     event->accept();
+    emit closed();
 }
 
 } // namespace vantorel

@@ -24,6 +24,8 @@ namespace vantorel {
 
 class AutoRunGate;
 class DayIndex;
+class ReplaySession;
+struct ReplayChoice;
 class StringGrid;
 class StockWindow;
 class TransferWindow;
@@ -34,11 +36,20 @@ class WatchListWindow;
 
 // The window the member works in after signing in: a buy and a sell snapshot
 // side by side, their comparison stock by stock, and an auto mode that follows
-// each new minute. Closing it clears the data folder and ends the program.
+// each new minute. Closing today's window clears the data folder and ends the
+// program; a replay's window only closes (its session cleans up after it).
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
+    enum class Role {
+        Today,  // the member's day: Data, the program's life
+        Replay, // an earlier day on a replay clock, in a folder of its own
+    };
+
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    // The watch list is the member's own, kept in the program folder even
+    // when the context's folder is a replay's.
+    MainWindow(AppContext& context, Role role, const QString& watchListFile, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The transfer window that Set and the single-stock windows ask for
@@ -61,6 +72,15 @@ public:
     // frees it.
     QList<QWidget*> liveWindows() const;
 
+    Role role() const { return m_role; }
+    // A bar across the window's foot, below the form (the replay's).
+    void addBar(QWidget* bar);
+    // A replay of the chosen day in a window of its own, shown; today's window
+    // and its downloads go on untouched.
+    ReplaySession* openReplay(const ReplayChoice& choice);
+    // The replays still open, oldest first.
+    QList<ReplaySession*> replays() const;
+
     // The comparison's result and the count of its changes the live windows follow.
     const ResultTable& results() const { return m_results; }
     // The result row the member selected last; -1 before any.
@@ -69,6 +89,10 @@ public:
     // The load buttons' buffer: the lines of the file read last, with the paths
     // tried since and why they were not read.
     const QStringList& loadLog() const { return m_loadLog; }
+
+signals:
+    // The window was closed.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +111,8 @@ private:
     void onSellCellSelected(int column, int row);
     void onResultCellSelected(int column, int row);
     void openStockOfSelectedRow();
+    // The "다시보기" dialog; its choice opens a replay.
+    void openReplayDialog();
 
     void setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side);
     void loadSide(QLineEdit* nameField, StringGrid* grid);
@@ -99,6 +125,7 @@ private:
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     AppContext& m_ctx;
+    Role m_role;
     TransferWindow* m_transfer = nullptr;
     TextGrid m_buy{4, 1};
     TextGrid m_sell{4, 1};
@@ -110,6 +137,7 @@ private:
     std::unique_ptr<DayIndex> m_dayIndex;
     QThreadPool m_pool;
     QList<QPointer<QWidget>> m_liveWindows;
+    QList<QPointer<ReplaySession>> m_replays;
     // Where the member left the windows last time, and this time so far.
     WindowLayout m_layout;
     bool m_stockWindowsReopened = false;

@@ -1,8 +1,9 @@
 // vantorel-uitour OUT_DIR: runs the real windows offscreen against the local
 // stack, opens the manual, fills in the member-service windows, signs in as the
 // demo member, loads one minute on both sides, builds the result with a stock
-// highlighted, follows that stock and the top ten, and saves pictures of the
-// windows. Its clock stands at 10:15:30 of today.
+// highlighted, follows that stock and the top ten, replays yesterday's morning
+// from an archive folder, and saves pictures of the windows. Its clock stands
+// at 10:15:30 of today.
 #include "DataServer.h"
 #include "Envelope.h"
 #include "app/LoginWindow.h"
@@ -12,6 +13,7 @@
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ReplaySession.h"
 #include "members/AccountLookupWindow.h"
 #include "members/PasswordChangeWindow.h"
 #include "members/SignUpWindow.h"
@@ -114,6 +116,49 @@ bool saveMemberWindows(LoginWindow& login, const QString& out) {
            save(change, QDir(out).filePath(QStringLiteral("password-window.png")));
 }
 
+// The morning's files up to the minute, from 09:00, into the folder.
+void writeMorning(const QString& folder, const QDateTime& minute) {
+    QDir().mkpath(folder);
+    dataserver::SyntheticDay day(120, 7, dataserver::DayShape::Full);
+    const int last = int(QDateTime(minute.date(), QTime(9, 0)).secsTo(minute) / 60);
+    for (int m = 0; m <= last; ++m) {
+        for (const QChar side : {QLatin1Char('B'), QLatin1Char('S')}) {
+            // Leave some stocks out of each side, so that one-sided stocks show too.
+            const QList<QByteArray> lines = day.payload(side, minute.date(), m).split('\n');
+            const int skip = side == QLatin1Char('B') ? 11 : 7;
+            QByteArray payload;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i == 0 || i % skip != 0)
+                    payload += lines[i] + '\n';
+            }
+            QFile f(QDir(folder).filePath(
+                side + minute.addSecs(60 * (m - last)).toString(QStringLiteral("yyyyMMdd_HHmm")) +
+                QStringLiteral(".dat")));
+            f.open(QIODevice::WriteOnly);
+            f.write(dataserver::encodeEnvelope(payload.trimmed()));
+        }
+    }
+}
+
+// Yesterday's morning replayed from an archive folder at 30×, in its own
+// window with its bar; the tour's clock stands, so the replay stands at 10:15.
+bool saveReplayWindow(MainWindow& main, const QString& out) {
+    QTemporaryDir archive;
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    writeMorning(archive.path(), QDateTime(yesterday, QTime(10, 15)));
+    ReplaySession* replay = main.openReplay({yesterday, QTime(10, 15), 30, archive.path()});
+    MainWindow& window = replay->window();
+    child<QRadioButton>(window, "autoModeButton")->click();
+    if (!QTest::qWaitFor([&] { return window.results().count() > 0; }, 10000)) {
+        std::fprintf(stderr, "the replay built no result\n");
+        return false;
+    }
+    QTest::qWait(300);
+    const bool saved = save(&window, QDir(out).filePath(QStringLiteral("replay-window.png")));
+    window.close();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -135,27 +180,7 @@ int main(int argc, char* argv[]) {
     MorningClock clock;
     AppContext context{messages, clock, ProgramFolder(folder.path()), Config::fromBuild()};
     const QDateTime minute(clock.now().date(), QTime(10, 15));
-    QDir().mkpath(context.folder.dataFolder());
-    dataserver::SyntheticDay day(120, 7, dataserver::DayShape::Full);
-    // The morning's files up to the demo minute, 75 minutes after 09:00.
-    for (int m = 0; m <= 75; ++m) {
-        for (const QChar side : {QLatin1Char('B'), QLatin1Char('S')}) {
-            // Leave some stocks out of each side, so that one-sided stocks show too.
-            const QList<QByteArray> lines = day.payload(side, minute.date(), m).split('\n');
-            const int skip = side == QLatin1Char('B') ? 11 : 7;
-            QByteArray payload;
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (i == 0 || i % skip != 0)
-                    payload += lines[i] + '\n';
-            }
-            QFile f(QDir(context.folder.dataFolder())
-                        .filePath(side +
-                                  minute.addSecs(60 * (m - 75)).toString(QStringLiteral("yyyyMMdd_HHmm")) +
-                                  QStringLiteral(".dat")));
-            f.open(QIODevice::WriteOnly);
-            f.write(dataserver::encodeEnvelope(payload.trimmed()));
-        }
-    }
+    writeMorning(context.folder.dataFolder(), minute);
 
     PrintedUrlOpener urlOpener;
     LoginWindow login(context, urlOpener);
@@ -225,5 +250,7 @@ int main(int argc, char* argv[]) {
     auto* top = qobject_cast<TopTenWindow*>(main->liveWindows().last());
     QTest::mouseClick(child<QPushButton>(*top, "queryButton"), Qt::LeftButton);
     QTest::qWait(400);
-    return save(top, QDir(out).filePath(QStringLiteral("top10-window.png"))) ? 0 : 1;
+    if (!save(top, QDir(out).filePath(QStringLiteral("top10-window.png"))))
+        return 1;
+    return saveReplayWindow(*main, out) ? 0 : 1;
 }

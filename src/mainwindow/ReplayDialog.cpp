@@ -1,0 +1,93 @@
+#include "mainwindow/ReplayDialog.h"
+
+#include "ui_ReplayDialog.h"
+
+#include "common/Guard.h"
+#include "mainwindow/ReplayBar.h"
+#include "snapshots/ArchiveSource.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTextCharFormat>
+
+namespace vantorel {
+
+ReplayDialog::ReplayDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::ReplayDialog>())
+    , m_ctx(context) {
+    m_ui->setupUi(this);
+    setFixedSize(size());
+
+    Messages& messages = m_ctx.messages;
+    connect(m_ui->serverSourceButton, &QRadioButton::toggled, this, [this] { showSourceDays(); });
+    connect(m_ui->archiveFolderField, &QLineEdit::textChanged, this, [this] {
+        m_ui->archiveSourceButton->setChecked(true);
+        showSourceDays();
+    });
+    connectGuarded(m_ui->browseButton, &QPushButton::clicked, this, messages, &ReplayDialog::browse);
+    connectGuarded(m_ui->startButton, &QPushButton::clicked, this, messages, &ReplayDialog::start);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    showSourceDays();
+}
+
+ReplayDialog::~ReplayDialog() = default;
+
+ReplayChoice ReplayDialog::choice() const {
+    ReplayChoice choice;
+    choice.day = m_ui->dayCalendar->selectedDate();
+    choice.start = m_ui->startTimeEdit->time();
+    choice.speed = ReplayBar::speeds().value(m_ui->speedBox->currentIndex(), 1);
+    if (m_ui->archiveSourceButton->isChecked())
+        choice.archiveFolder = m_ui->archiveFolderField->text().trimmed();
+    return choice;
+}
+
+void ReplayDialog::showSourceDays() {
+    QCalendarWidget* calendar = m_ui->dayCalendar;
+    calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    if (m_ui->serverSourceButton->isChecked()) {
+        // The server has every day up to today; today is the live window's.
+        const QDate yesterday = m_ctx.clock.now().date().addDays(-1);
+        calendar->setDateRange(QDate(2000, 1, 1), yesterday);
+        calendar->setSelectedDate(yesterday);
+        return;
+    }
+    const QString folder = m_ui->archiveFolderField->text().trimmed();
+    m_archiveDays = folder.isEmpty() ? QList<QDate>() : ArchiveSource(folder).days();
+    if (m_archiveDays.isEmpty())
+        return;
+    QTextCharFormat held;
+    held.setFontWeight(QFont::Bold);
+    for (const QDate& day : std::as_const(m_archiveDays))
+        calendar->setDateTextFormat(day, held);
+    const auto [first, last] = std::minmax_element(m_archiveDays.cbegin(), m_archiveDays.cend());
+    calendar->setDateRange(*first, *last);
+    calendar->setSelectedDate(*last);
+}
+
+void ReplayDialog::browse() {
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("보관 폴더"),
+                                                             m_ui->archiveFolderField->text());
+    if (!folder.isEmpty())
+        m_ui->archiveFolderField->setText(QDir::toNativeSeparators(folder));
+}
+
+void ReplayDialog::start() {
+    const ReplayChoice chosen = choice();
+    if (m_ui->archiveSourceButton->isChecked()) {
+        if (chosen.archiveFolder.isEmpty() || !QFileInfo(chosen.archiveFolder).isDir()) {
+            m_ctx.messages.show(QStringLiteral("보관 폴더를 선택해 주십시오."));
+            return;
+        }
+        if (!m_archiveDays.contains(chosen.day)) {
+            m_ctx.messages.show(QStringLiteral("보관 폴더에 ") + chosen.day.toString(Qt::ISODate) +
+                                QStringLiteral("의 파일이 없습니다."));
+            return;
+        }
+    }
+    accept();
+}
+
+} // namespace vantorel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/AppContext.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QTime>
+
+#include <memory>
+
+namespace Ui {
+class ReplayDialog;
+}
+
+namespace vantorel {
+
+// What the member chose to replay.
+struct ReplayChoice {
+    QDate day;
+    QTime start;
+    int speed = 1;
+    // The folder of a day written by `vantorel-cli follow`; empty: the data server.
+    QString archiveFolder;
+};
+
+// The replay's day, source, start time and speed. The day comes from the data
+// server (any earlier day) or from an archive folder (the days it holds).
+class ReplayDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReplayDialog(AppContext& context, QWidget* parent = nullptr);
+    ~ReplayDialog() override;
+
+    // As the controls stand.
+    ReplayChoice choice() const;
+
+private:
+    // The calendar offers the source's days.
+    void showSourceDays();
+    void browse();
+    // Accepts the choice, or says why it cannot be replayed.
+    void start();
+
+    std::unique_ptr<Ui::ReplayDialog> m_ui;
+    AppContext& m_ctx;
+    QList<QDate> m_archiveDays;
+};
+
+} // namespace vantorel

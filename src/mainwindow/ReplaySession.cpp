@@ -1,0 +1,67 @@
+#include "mainwindow/ReplaySession.h"
+#include "watch/WatchList.h"
+
+#include "common/Error.h"
+#include "live/DayIndex.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ReplayBar.h"
+#include "snapshots/ArchiveFeed.h"
+#include "snapshots/SchedulerWindow.h"
+#include "snapshots/TransferWindow.h"
+
+#include <QDir>
+
+namespace vantorel {
+
+namespace {
+
+// The replay stops here: the day's last minute has begun, so its files come.
+QDateTime dayEnd(const QDate& day) {
+    return QDateTime(day, QTime(15, 20));
+}
+
+} // namespace
+
+ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObject* parent)
+    : QObject(parent)
+    , m_folder(QDir(QDir::tempPath()).filePath(QStringLiteral("vantorel-replay-XXXXXX")))
+    , m_replayClock(live.clock, QDateTime(choice.day, choice.start), choice.speed)
+    , m_clock(m_replayClock, dayEnd(choice.day))
+    , m_ctx{live.messages, m_clock, ProgramFolder(m_folder.path()), live.config} {
+    // Without a folder of its own the replay would write beside the program.
+    if (!m_folder.isValid() || !QDir().mkpath(m_ctx.folder.dataFolder()))
+        throw Error(QStringLiteral("다시보기용 임시 폴더를 만들지 못했습니다: ") + m_folder.errorString());
+    m_window = std::make_unique<MainWindow>(m_ctx, MainWindow::Role::Replay, WatchList::fileIn(live.folder));
+    m_window->setWindowTitle(QStringLiteral("다시보기 ") + choice.day.toString(Qt::ISODate) +
+                             QStringLiteral(" - ") + m_window->windowTitle());
+    m_bar = new ReplayBar(m_replayClock, dayEnd(choice.day));
+    m_window->addBar(m_bar);
+
+    if (choice.archiveFolder.isEmpty()) {
+        m_transfer = std::make_unique<TransferWindow>(m_ctx);
+        m_window->attachTransferWindow(m_transfer.get());
+        m_scheduler = std::make_unique<SchedulerWindow>(m_ctx, *m_transfer);
+    } else {
+        DayIndex& index = m_window->dayIndex();
+        m_feed = std::make_unique<ArchiveFeed>(
+            m_clock, choice.archiveFolder, m_ctx.folder.dataFolder(),
+            [&index](const QString& name) { index.update(name); },
+            [bar = m_bar](const QString& text) { bar->showProblem(text); });
+        m_feed->start();
+    }
+
+    connect(m_window.get(), &MainWindow::closed, this, &QObject::deleteLater);
+    // Beside today's window rather than over it.
+    m_window->move(32, 32);
+    m_window->show();
+}
+
+ReplaySession::~ReplaySession() {
+    // The feed writes into the window's index, the window asks the transfer.
+    m_feed.reset();
+    m_window.reset();
+    m_scheduler.reset();
+    m_transfer.reset();
+}
+
+} // namespace vantorel

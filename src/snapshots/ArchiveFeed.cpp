@@ -1,0 +1,75 @@
+#include "snapshots/ArchiveFeed.h"
+
+#include "snapshots/ArchiveSource.h"
+#include "snapshots/DownloadPlan.h"
+
+#include <QFileInfo>
+
+namespace vantorel {
+
+namespace {
+
+// A pass copies at most this many minutes: a start late in the day catches up
+// over a few passes.
+constexpr int kMinutesPerPass = 10;
+
+} // namespace
+
+ArchiveFeed::ArchiveFeed(const Clock& clock, QString archiveFolder, QString dataFolder, Stored stored,
+                         Problem problem, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_archive(std::move(archiveFolder))
+    , m_folder(std::move(dataFolder))
+    , m_stored(std::move(stored))
+    , m_problem(std::move(problem)) {
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, &ArchiveFeed::pass);
+}
+
+ArchiveFeed::~ArchiveFeed() {
+    m_timer.stop();
+    m_pool.waitForDone();
+}
+
+void ArchiveFeed::start() {
+    m_timer.start();
+}
+
+void ArchiveFeed::pass() {
+    if (m_copying)
+        return;
+    const QDateTime now = m_clock.now();
+    if (!m_next.isValid() || m_next.date() != now.date())
+        m_next = QDateTime(now.date(), QTime(9, 0));
+    if (m_next > now || timeOfDayNumber(m_next) > kLastSlotOfDay)
+        return;
+    m_copying = true;
+    m_pool.start([this, from = m_next, now, archive = m_archive, folder = m_folder] {
+        const ArchiveSource source(archive);
+        QStringList files;
+        QStringList problems;
+        QDateTime next = from;
+        for (int minutes = 0; minutes < kMinutesPerPass && next <= now; ++minutes) {
+            const int minute = timeOfDayNumber(next);
+            if (minute > kLastSlotOfDay)
+                break;
+            files += source.copyMinute(next.date(), minute, folder, &problems);
+            next = next.addSecs(60);
+        }
+        // Dropped with the feed if it is gone by then (it waits for this task).
+        QMetaObject::invokeMethod(
+            this, [this, files, problems, next] { copied(files, problems, next); }, Qt::QueuedConnection);
+    });
+}
+
+void ArchiveFeed::copied(const QStringList& files, const QStringList& problems, const QDateTime& next) {
+    m_copying = false;
+    m_next = next;
+    for (const QString& file : files)
+        m_stored(QFileInfo(file).fileName());
+    for (const QString& problem : problems)
+        m_problem(problem);
+}
+
+} // namespace vantorel

@@ -1,0 +1,278 @@
+#include "DataServerProcess.h"
+#include "common/ReplayClock.h"
+#include "live/TopTenWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ReplayDialog.h"
+#include "mainwindow/ReplaySession.h"
+#include "snapshots/SchedulerWindow.h"
+#include "snapshots/TransferWindow.h"
+#include "support/Controls.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingMessages.h"
+#include "support/SettableClock.h"
+#include "support/Snapshots.h"
+#include "watch/WatchList.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vantorel {
+namespace {
+
+using test::control;
+using test::waitUntil;
+
+const QDate kReplayDay(2025, 7, 1);
+const QDate kToday(2025, 7, 2);
+const QDateTime kLiveStart(kToday, QTime(10, 15, 20));
+
+// Today's main window on a clock the test moves; it is also the base of every
+// replay's clock, so a second of it is a minute of a replay at 60×.
+class ReplayWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_clock.set(kLiveStart); }
+
+    void openLive(quint16 dataPort) {
+        m_context =
+            std::make_unique<AppContext>(AppContext{m_messages, m_clock, ProgramFolder(m_dir.path()),
+                                                    Config{{}, QStringLiteral("127.0.0.1"), dataPort}});
+        m_live = std::make_unique<MainWindow>(*m_context);
+        m_live->show();
+    }
+    // Moves the base clock on by this many milliseconds.
+    void advance(qint64 ms) {
+        m_elapsedMs += ms;
+        m_clock.set(kLiveStart.addMSecs(m_elapsedMs));
+    }
+    static void click(const QObject& window, const char* button) {
+        QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
+    }
+    static void choose(const QObject& window, const char* radioButton) {
+        QTest::mouseClick(control<QRadioButton>(window, radioButton), Qt::LeftButton, {}, QPoint(6, 9));
+    }
+    // "다시보기", then the dialog filled in as the member does: the source, the
+    // calendar's day (the source's last one), 09:00, 60×, "시작".
+    ReplaySession* startReplay(const QString& archiveFolder) {
+        click(*m_live, "replayButton");
+        auto* dialog = m_live->findChild<ReplayDialog*>();
+        if (!dialog || !waitUntil([&] { return dialog->isVisible(); }))
+            return nullptr;
+        if (!archiveFolder.isEmpty()) {
+            choose(*dialog, "archiveSourceButton");
+            QTest::keyClicks(control<QLineEdit>(*dialog, "archiveFolderField"), archiveFolder);
+        }
+        QTest::keyClick(control<QComboBox>(*dialog, "speedBox"), Qt::Key_Down);
+        click(*dialog, "startButton");
+        const QList<ReplaySession*> replays = m_live->replays();
+        return replays.size() == 1 ? replays.first() : nullptr;
+    }
+    static QString barText(const MainWindow& replay) {
+        return control<QLabel>(replay, "replayTimeLabel")->text();
+    }
+    static QStringList filesIn(const QString& folder) {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir m_dir;
+    test::RecordingMessages m_messages;
+    test::SettableClock m_clock;
+    qint64 m_elapsedMs = 0;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<MainWindow> m_live;
+};
+
+// A buy and a sell file of the replay day's minute (09:00 + m): 111111 on the
+// buy side only, growing; 222222 on both; 444444 on the sell side only; from
+// 09:03 a strong 333333 on the buy side.
+void writeArchiveMinute(const QString& folder, int m) {
+    const QString stem = QDateTime(kReplayDay, QTime(9, m)).toString(QStringLiteral("yyyyMMdd_HHmm"));
+    const QByteArray time = QByteArray::number(900 + m).rightJustified(4, '0') + "00";
+    QList<QByteArray> buy{time + ",111111,가," + QByteArray::number(5 + m), time + ",222222,나,3"};
+    if (m >= 3)
+        buy << time + ",333333,다,30";
+    const QList<QByteArray> sell{time + ",222222,나,1", time + ",444444,라," + QByteArray::number(4 + m)};
+    for (const auto& [side, lines] :
+         {std::pair{QStringLiteral("B"), buy}, std::pair{QStringLiteral("S"), sell}}) {
+        QFile f(QDir(folder).filePath(side + stem + QStringLiteral(".dat")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(test::snapshotFile(lines));
+    }
+}
+
+QString resultBuyOf(const MainWindow& window, const QString& code) {
+    const TextGrid& result = window.results().grid();
+    for (int r = 1; r < result.rowCount(); ++r) {
+        if (result.cell(0, r) == code)
+            return result.cell(2, r);
+    }
+    return {};
+}
+
+TEST_F(ReplayWindowTest, AReplayWindowAndItsTopTenFollowAnArchiveMinuteByMinute) {
+    QTemporaryDir archive;
+    for (int m = 0; m <= 3; ++m)
+        writeArchiveMinute(archive.path(), m);
+    openLive(1);
+    // The member's watch list, not one in the replay's own folder.
+    QFile watched(WatchList::fileIn(m_context->folder));
+    ASSERT_TRUE(watched.open(QIODevice::WriteOnly));
+    watched.write(R"({"stocks":[{"code":"111111","rules":[]}]})");
+    watched.close();
+    ReplaySession* session = startReplay(archive.path());
+    ASSERT_NE(session, nullptr);
+    MainWindow* replay = &session->window();
+    ASSERT_EQ(replay->watchList().stocks().size(), 1);
+    EXPECT_EQ(replay->watchList().stocks()[0].code, QStringLiteral("111111"));
+    EXPECT_EQ(replay->role(), MainWindow::Role::Replay);
+    EXPECT_TRUE(replay->windowTitle().startsWith(QStringLiteral("다시보기 2025-07-01")));
+    EXPECT_TRUE(replay->isVisible());
+    EXPECT_FALSE(control<QPushButton>(*replay, "replayButton")->isVisible());
+    EXPECT_EQ(barText(*replay), QStringLiteral("다시보기 2025-07-01 09:00:00 ×60"));
+
+    choose(*replay, "autoModeButton");
+    click(*replay, "topTenButton");
+    QPointer<TopTenWindow> top = qobject_cast<TopTenWindow*>(replay->liveWindows().last());
+    ASSERT_TRUE(top);
+    click(*top, "queryButton");
+
+    // Each second of the base clock is a minute of the replay. As in today's
+    // window, the auto mode's first run is the minute after its pickers' 09:00.
+    test::spin(300);
+    EXPECT_EQ(replay->results().count(), 0);
+    const QStringList topBuyCode{
+        {}, QStringLiteral("111111"), QStringLiteral("111111"), QStringLiteral("333333")};
+    for (int m = 1; m <= 3; ++m) {
+        advance(1000);
+        const QString buy = QString::number(5 + m);
+        ASSERT_TRUE(waitUntil([&] {
+            return resultBuyOf(*replay, QStringLiteral("111111")) == buy &&
+                   top->seenResultCount() == replay->results().count() &&
+                   top->lists().buy().cell(0, 1) == topBuyCode[m];
+        })) << "minute "
+            << m;
+        EXPECT_EQ(barText(*replay), QStringLiteral("다시보기 2025-07-01 09:0%1:00 ×60").arg(m));
+        EXPECT_EQ(top->lists().sell().cell(0, 1), QStringLiteral("444444"));
+    }
+    // Today's window saw none of it.
+    EXPECT_EQ(m_live->results().count(), 0);
+    EXPECT_EQ(filesIn(m_context->folder.dataFolder()), QStringList());
+}
+
+TEST_F(ReplayWindowTest, PauseNextMinuteResumeAndTheDaysEndInTheBar) {
+    QTemporaryDir archive;
+    openLive(1);
+    ReplaySession* session = m_live->openReplay({kReplayDay, QTime(15, 17, 30), 60, archive.path()});
+    const MainWindow& replay = session->window();
+    test::spin(150);
+    EXPECT_EQ(barText(replay), QStringLiteral("다시보기 2025-07-01 15:17:30 ×60"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* shown;
+        bool paused;
+        bool ended;
+    };
+    const std::vector<Step> steps{
+        {"half a second runs 30 s", [&] { advance(500); }, "15:18:00", false, false},
+        {"pause", [&] { click(replay, "pauseButton"); }, "15:18:00", true, false},
+        {"time stands while paused", [&] { advance(2000); }, "15:18:00", true, false},
+        {"next minute, still paused", [&] { click(replay, "nextMinuteButton"); }, "15:19:00", true, false},
+        {"resume", [&] { click(replay, "resumeButton"); }, "15:19:00", false, false},
+        {"past the day's end the replay stands at 15:20", [&] { advance(3000); }, "15:20:00", true, true},
+        {"and stays there", [&] { advance(3000); }, "15:20:00", true, true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        test::spin(150);
+        EXPECT_EQ(barText(replay),
+                  QStringLiteral("다시보기 2025-07-01 %1 ×60").arg(QLatin1String(step.shown)))
+            << step.what;
+        EXPECT_EQ(session->clock().isPaused(), step.paused) << step.what;
+        EXPECT_EQ(control<QPushButton>(replay, "pauseButton")->isEnabled(), !step.paused && !step.ended)
+            << step.what;
+        EXPECT_EQ(control<QPushButton>(replay, "resumeButton")->isEnabled(), step.paused && !step.ended)
+            << step.what;
+        EXPECT_EQ(control<QPushButton>(replay, "nextMinuteButton")->isEnabled(), !step.ended) << step.what;
+        EXPECT_EQ(control<QLabel>(replay, "replayStateLabel")
+                      ->text()
+                      .contains(QStringLiteral("다시보기가 끝났습니다")),
+                  step.ended)
+            << step.what;
+    }
+}
+
+// A replay from the data server: its own transfer and scheduler fill its own
+// folder with the earlier day while today's window, folder and scheduler go on
+// as before; closing it removes its folder and its windows, and only it.
+TEST_F(ReplayWindowTest, TodayIsUntouchedAndClosingTheReplayFreesWhatItMade) {
+    dataserver::DataServerProcess server{{QStringLiteral("--synthetic"), QStringLiteral("--stocks"),
+                                          QStringLiteral("40"), QStringLiteral("--now"),
+                                          QStringLiteral("2025-07-02T10:30:00")}};
+    openLive(server.port());
+    TransferWindow liveTransfer(*m_context);
+    m_live->attachTransferWindow(&liveTransfer);
+    SchedulerWindow liveScheduler(*m_context, liveTransfer);
+    const QString liveData = m_context->folder.dataFolder();
+    // Today's backlog, 09:00 to 10:15.
+    ASSERT_TRUE(waitUntil([&] { return filesIn(liveData).size() == 2 * 76; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return liveTransfer.engine().isConnected(); }));
+    QSignalSpy liveReplies(&liveTransfer.engine(), &TransferEngine::replyHandled);
+    const QStringList liveFiles = filesIn(liveData);
+
+    QPointer<ReplaySession> session = startReplay({});
+    ASSERT_TRUE(session);
+    QPointer<MainWindow> replay = &session->window();
+    const QString replayFolder = session->folder();
+    const QString replayData = ProgramFolder(replayFolder).dataFolder();
+    EXPECT_NE(replayData, liveData);
+    choose(*replay, "autoModeButton");
+    click(*replay, "stockWindowButton");
+    QPointer<QWidget> stock = replay->liveWindows().last();
+
+    // 09:00 of the day before, then a second of the base clock later 09:01,
+    // the auto mode's first run.
+    const QStringList firstMinutes{QStringLiteral("B20250701_0900.dat"),
+                                   QStringLiteral("S20250701_0900.dat")};
+    ASSERT_TRUE(waitUntil([&] { return filesIn(replayData) == firstMinutes; }));
+    advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return filesIn(replayData).size() == 4 && replay->results().count() == 2; }));
+    EXPECT_EQ(filesIn(replayData).last(), QStringLiteral("S20250701_0901.dat"));
+
+    // Today: the same files, no answer handled for it meanwhile, its window as it was.
+    EXPECT_EQ(filesIn(liveData), liveFiles);
+    EXPECT_EQ(liveReplies.count(), 0);
+    EXPECT_TRUE(liveScheduler.scheduler().backlogHasRun());
+    EXPECT_EQ(m_live->results().count(), 0);
+    EXPECT_EQ(control<QDateTimeEdit>(*m_live, "buyPicker")->dateTime(), QDateTime(kToday, QTime(9, 0)));
+
+    replay->close();
+    ASSERT_TRUE(waitUntil([&] { return !session && !replay && !stock; }));
+    EXPECT_FALSE(QFileInfo::exists(replayFolder));
+    EXPECT_TRUE(m_live->replays().isEmpty());
+    EXPECT_TRUE(m_live->isVisible());
+    EXPECT_EQ(filesIn(liveData), liveFiles);
+    // The replay window's place went with its folder, not into today's layout.
+    EXPECT_FALSE(QFileInfo::exists(m_context->folder.layoutFile()));
+
+    // Today's scheduler still follows today: its next minute comes as before.
+    m_clock.set(QDateTime(kToday, QTime(10, 16, 1)));
+    EXPECT_TRUE(waitUntil([&] { return filesIn(liveData).size() == liveFiles.size() + 2; }));
+}
+
+} // namespace
+} // namespace vantorel
