@@ -99,7 +99,11 @@ WatchListWindow::WatchListWindow(AppContext& context, WatchList& list, AlertNoti
     showStatus();
 }
 
-WatchListWindow::~WatchListWindow() = default;
+WatchListWindow::~WatchListWindow() {
+    // Hiding the window makes its grids read their tables one last time: do it
+    // while the tables still exist, not in QWidget's destructor after they are gone.
+    hide();
+}
 
 void WatchListWindow::addStock() {
     const QString code = m_ui->codeField->text().trimmed();
