@@ -205,6 +205,29 @@ TEST_F(WatchListWindowTest, AlertsOnTheMainWindowsOwnResultsWithoutTakingTheKeyb
               QStringLiteral("222222"));
 }
 
+// A name longer than a code is typed whole, as in the other code fields, and
+// its offer chosen with the keyboard.
+TEST_F(WatchListWindowTest, ANameLongerThanACodeIsTypedWholeAndChosen) {
+    const test::AlertMinute minute{900, test::AlertMinute::Present, {{"444444", "케이비금융지주우", 50}}};
+    ASSERT_TRUE(test::writeAlertDay(m_context->folder.dataFolder(), minute));
+    openMain();
+    m_main->dayIndex().waitForIdle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+    QLineEdit* code = part<QLineEdit>("codeField");
+    code->setFocus();
+    for (const QChar c : QStringLiteral("케이비금융지주우"))
+        test::typeText(test::keyboardTarget(), QString(c));
+    EXPECT_EQ(code->text(), QStringLiteral("케이비금융지주우"));
+    QAbstractItemView* offers = code->findChild<StockCompleter*>()->popup();
+    ASSERT_TRUE(offers->isVisible());
+    ASSERT_EQ(offers->model()->rowCount(), 1);
+    QTest::keyClick(test::keyboardTarget(), Qt::Key_Down);
+    QTest::keyClick(test::keyboardTarget(), Qt::Key_Return);
+    EXPECT_EQ(code->text(), QStringLiteral("444444"));
+    QTest::keyClick(test::keyboardTarget(), Qt::Key_Return);
+    EXPECT_EQ(m_main->watchList().indexOf(QStringLiteral("444444")), 0);
+}
+
 TEST_F(WatchListWindowTest, ARepeatIsRefusedARemovedStockLeavesTheBoxesAndAForeignFileIsLeftAlone) {
     const QByteArray foreign = R"({"stocks":[{"code":"111111","rules":[{"rule":"sum-up"}]}]})";
     {
