@@ -202,7 +202,9 @@ void WatchListWindow::showRules() {
             }
         }
         box.box->setChecked(first != nullptr);
-        if (box.field && first)
+        // Set even to the same value, the field would lose what the member is
+        // typing in it (a lone "-", an emptied field) at each new result.
+        if (box.field && first && box.field->value() != first->value)
             box.field->setValue(first->value);
     }
     m_showing = false;
