@@ -61,6 +61,8 @@ WindowLayout WindowLayout::read(const QString& path) {
     }
     const QJsonArray stocks = doc.object().value(QStringLiteral("stockWindows")).toArray();
     for (const QJsonValue& value : stocks) {
+        if (layout.m_stockWindows.size() >= kMostStockWindows)
+            break;
         const QJsonObject object = value.toObject();
         const std::optional<QRect> frame = frameOf(object);
         const QJsonValue code = object.value(QStringLiteral("code"));

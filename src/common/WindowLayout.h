@@ -45,6 +45,10 @@ private:
     bool m_damaged = false;
 };
 
+// Single-stock windows a layout opens at most: a file listing thousands would
+// otherwise bury the screen in windows at sign-in.
+inline constexpr int kMostStockWindows = 50;
+
 // Whether a window put at `frame` can be reached on today's screens (their
 // available areas): enough of its top edge, where it is grabbed, lies on one.
 bool isOnScreens(const QRect& frame, const QList<QRect>& screens);

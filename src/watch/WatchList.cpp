@@ -35,18 +35,16 @@ std::pair<qint64, QDateTime> WatchList::stamp() const {
 }
 
 void WatchList::onFolderChanged() {
-    // Only a file written by someone else, and only when it is one this list can
-    // read: a foreign file leaves the list as it is.
+    // Only a file written by someone else. A foreign one leaves the list as it
+    // is, kept for the run only: the next change must not write over it.
     if (stamp() == m_seen || !QFileInfo(m_file.path()).isFile())
         return;
-    QString error;
-    if (!readWatchListFile(m_file.path(), &error)) {
-        m_seen = stamp();
-        return;
-    }
     const QList<WatchedStock> before = m_stocks;
     const QString problemBefore = m_file.problem();
-    load();
+    const QList<WatchedStock> read = m_file.load();
+    m_seen = stamp();
+    if (m_file.problem().isEmpty())
+        m_stocks = read;
     if (m_stocks != before || m_file.problem() != problemBefore)
         emit stocksChanged();
 }
@@ -104,6 +102,15 @@ QList<Alert> WatchList::feed(const TextGrid& result, int minute) {
 }
 
 void WatchList::changed() {
+    // A file rewritten in place since this list last saw it reaches no folder
+    // watch: a foreign one found now is not written over either.
+    if (stamp() != m_seen && QFileInfo(m_file.path()).isFile()) {
+        QString error;
+        if (!readWatchListFile(m_file.path(), &error)) {
+            m_file.load();
+            m_seen = stamp();
+        }
+    }
     if (m_file.save(m_stocks))
         m_seen = stamp();
     emit stocksChanged();

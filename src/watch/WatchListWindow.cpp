@@ -99,7 +99,11 @@ WatchListWindow::WatchListWindow(AppContext& context, WatchList& list, AlertNoti
     showStatus();
 }
 
-WatchListWindow::~WatchListWindow() = default;
+WatchListWindow::~WatchListWindow() {
+    // Hiding the window makes its grids read their tables one last time: do it
+    // while the tables still exist, not in QWidget's destructor after they are gone.
+    hide();
+}
 
 void WatchListWindow::addStock() {
     const QString code = m_ui->codeField->text().trimmed();
@@ -198,7 +202,9 @@ void WatchListWindow::showRules() {
             }
         }
         box.box->setChecked(first != nullptr);
-        if (box.field && first)
+        // Set even to the same value, the field would lose what the member is
+        // typing in it (a lone "-", an emptied field) at each new result.
+        if (box.field && first && box.field->value() != first->value)
             box.field->setValue(first->value);
     }
     m_showing = false;

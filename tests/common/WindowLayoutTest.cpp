@@ -81,6 +81,25 @@ TEST_F(WindowLayoutTest, DamageLeavesTheFileAloneAndTheWindowsWhereTheyOpen) {
               (QList<StockWindowPlace>{{QRect(1, 2, 311, 441), QStringLiteral("005930"), true}}));
 }
 
+// A file listing thousands of single-stock windows opens only the first few,
+// in the file's order, instead of a window for each at sign-in.
+TEST_F(WindowLayoutTest, ThousandsOfStockWindowsOpenOnlyTheFirstFew) {
+    QByteArray windows;
+    for (int i = 0; i < 5000; ++i)
+        windows += QStringLiteral(R"(%1{"x":%2,"y":10,"width":311,"height":441,"code":"%3"})")
+                       .arg(i ? QStringLiteral(",") : QString())
+                       .arg(i % 1000)
+                       .arg(100000 + i)
+                       .toUtf8();
+    put("{\"windows\":{},\"stockWindows\":[" + windows + "]}");
+    const WindowLayout read = WindowLayout::read(path());
+    EXPECT_FALSE(read.isDamaged());
+    ASSERT_EQ(read.stockWindows().size(), kMostStockWindows);
+    EXPECT_LE(kMostStockWindows, 100);
+    EXPECT_EQ(read.stockWindows().front().code, QStringLiteral("100000"));
+    EXPECT_EQ(read.stockWindows().back().code, QString::number(100000 + kMostStockWindows - 1));
+}
+
 TEST(WindowPlaces, AWindowCountsAsOnScreenWhenItsTopEdgeCanBeGrabbed) {
     const QList<QRect> twoScreens = {QRect(0, 0, 1920, 1050), QRect(-1280, 0, 1280, 1000)};
     struct Case {

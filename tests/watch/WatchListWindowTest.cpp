@@ -205,6 +205,58 @@ TEST_F(WatchListWindowTest, AlertsOnTheMainWindowsOwnResultsWithoutTakingTheKeyb
               QStringLiteral("222222"));
 }
 
+// A name longer than a code is typed whole, as in the other code fields, and
+// its offer chosen with the keyboard.
+TEST_F(WatchListWindowTest, ANameLongerThanACodeIsTypedWholeAndChosen) {
+    const test::AlertMinute minute{900, test::AlertMinute::Present, {{"444444", "케이비금융지주우", 50}}};
+    ASSERT_TRUE(test::writeAlertDay(m_context->folder.dataFolder(), minute));
+    openMain();
+    m_main->dayIndex().waitForIdle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+    QLineEdit* code = part<QLineEdit>("codeField");
+    code->setFocus();
+    for (const QChar c : QStringLiteral("케이비금융지주우"))
+        test::typeText(test::keyboardTarget(), QString(c));
+    EXPECT_EQ(code->text(), QStringLiteral("케이비금융지주우"));
+    QAbstractItemView* offers = code->findChild<StockCompleter*>()->popup();
+    ASSERT_TRUE(offers->isVisible());
+    ASSERT_EQ(offers->model()->rowCount(), 1);
+    QTest::keyClick(test::keyboardTarget(), Qt::Key_Down);
+    QTest::keyClick(test::keyboardTarget(), Qt::Key_Return);
+    EXPECT_EQ(code->text(), QStringLiteral("444444"));
+    QTest::keyClick(test::keyboardTarget(), Qt::Key_Return);
+    EXPECT_EQ(m_main->watchList().indexOf(QStringLiteral("444444")), 0);
+}
+
+// A result that comes while the member is typing a rule's value leaves what
+// they typed so far alone.
+TEST_F(WatchListWindowTest, AResultWhileAValueIsTypedKeepsWhatWasTyped) {
+    const QList<test::AlertMinute>& day = test::alertDay();
+    ASSERT_TRUE(test::writeAlertDay(m_context->folder.dataFolder(), day[0]));
+    openMain();
+    for (const char* button :
+         {"buySetButton", "buyLoadButton", "sellSetButton", "sellLoadButton", "resultButton"})
+        QTest::mouseClick(test::control<QPushButton>(*m_main, button), Qt::LeftButton);
+    QTest::mouseClick(test::control<QRadioButton>(*m_main, "autoModeButton"), Qt::LeftButton, {},
+                      QPoint(6, 9));
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+    addStock(QStringLiteral("222222"));
+    tick("sumDownBox");
+    QSpinBox* spin = part<QSpinBox>("sumDownField");
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, QStringLiteral("-"));
+    const qint32 before = m_main->results().count();
+    ASSERT_TRUE(test::writeAlertDay(m_context->folder.dataFolder(), day[1]));
+    m_clock.set(QDateTime(QDate(2025, 7, 1), QTime(9, 1, 10)));
+    ASSERT_TRUE(waitUntil([&] { return m_main->results().count() > before; }));
+    test::spin(20);
+    QTest::keyClicks(spin, QStringLiteral("200"));
+    EXPECT_EQ(spin->value(), -200);
+    EXPECT_EQ(m_main->watchList().stocks()[0].rules, (QList<WatchRule>{{WatchRule::Kind::SumDown, -200}}));
+}
+
 TEST_F(WatchListWindowTest, ARepeatIsRefusedARemovedStockLeavesTheBoxesAndAForeignFileIsLeftAlone) {
     const QByteArray foreign = R"({"stocks":[{"code":"111111","rules":[{"rule":"sum-up"}]}]})";
     {

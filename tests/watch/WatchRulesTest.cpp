@@ -157,6 +157,13 @@ TEST_F(WatchListFileTest, TwoListsOnOneFileFollowEachOther) {
     test::spin(200);
     EXPECT_EQ(live.stocks().size(), 2);
     EXPECT_EQ(readRaw(), QByteArray("not a watch list"));
+    // Nor by the next change in either window: that is kept for the run only, and said so.
+    ASSERT_TRUE(live.add(QStringLiteral("035420")).isEmpty());
+    replay.remove(QStringLiteral("005930"));
+    EXPECT_EQ(live.stocks().size(), 3);
+    EXPECT_EQ(readRaw(), QByteArray("not a watch list"));
+    EXPECT_FALSE(live.problem().isEmpty());
+    EXPECT_FALSE(replay.problem().isEmpty());
 }
 
 TEST_F(WatchListFileTest, AddingRefusesBadAndRepeatedCodes) {
