@@ -69,6 +69,8 @@ protected:
         spin->setFocus();
         QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(spin, QString::number(value));
+        // A value counts once the member ends it with Enter.
+        QTest::keyClick(spin, Qt::Key_Return);
     }
     void addStock(const QString& code) {
         QTest::keyClicks(part<QLineEdit>("codeField"), code);
@@ -252,7 +254,13 @@ TEST_F(WatchListWindowTest, AResultWhileAValueIsTypedKeepsWhatWasTyped) {
     m_clock.set(QDateTime(QDate(2025, 7, 1), QTime(9, 1, 10)));
     ASSERT_TRUE(waitUntil([&] { return m_main->results().count() > before; }));
     test::spin(20);
-    QTest::keyClicks(spin, QStringLiteral("200"));
+    // A value half typed is no rule yet: "-2" never judges a result.
+    QTest::keyClicks(spin, QStringLiteral("2"));
+    ASSERT_EQ(m_main->watchList().stocks()[0].rules.size(), 1);
+    EXPECT_NE(m_main->watchList().stocks()[0].rules[0].value, -2);
+    QTest::keyClicks(spin, QStringLiteral("00"));
+    EXPECT_EQ(spin->text(), QStringLiteral("-200"));
+    QTest::keyClick(spin, Qt::Key_Return);
     EXPECT_EQ(spin->value(), -200);
     EXPECT_EQ(m_main->watchList().stocks()[0].rules, (QList<WatchRule>{{WatchRule::Kind::SumDown, -200}}));
 }
