@@ -177,6 +177,21 @@ TEST_F(ReplayCli, FetchesEachMinuteFromADataServer) {
     EXPECT_EQ(lines[5], R"({"minute":"0905","skipped":"B20250701_0905.dat is missing"})");
 }
 
+TEST_F(ReplayCli, GivesUpOnADataServerThatTakesTheConnectionAndNeverAnswers) {
+    DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"),
+                              QString::number(kStocks), QStringLiteral("--now"),
+                              QStringLiteral("2025-07-01T09:03:30"), QStringLiteral("--fault"),
+                              QStringLiteral("stall")});
+    const test::ToolRun run = replay(
+        {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.port()),
+         QStringLiteral("--date"), QStringLiteral("20250701"), QStringLiteral("--until"),
+         QStringLiteral("09:01"), QStringLiteral("--speed"), QStringLiteral("0"), QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("the data server at 127.0.0.1:") && run.err.contains("went away at 0900"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+}
+
 TEST_F(ReplayCli, RefusesBadArgumentsAndSourcesItCannotRead) {
     // A port nobody listens on.
     quint16 nobody = 0;
