@@ -26,11 +26,13 @@ ReplayBar::ReplayBar(ReplayClock& clock, const QDateTime& end, QWidget* parent)
     connect(m_ui->pauseButton, &QPushButton::clicked, this, [this] {
         m_clock.pause();
         m_ui->replayStateLabel->setText(QStringLiteral("일시정지"));
+        m_ui->replayStateLabel->setToolTip({});
         refresh();
     });
     connect(m_ui->resumeButton, &QPushButton::clicked, this, [this] {
         m_clock.resume();
         m_ui->replayStateLabel->clear();
+        m_ui->replayStateLabel->setToolTip({});
         refresh();
     });
     connect(m_ui->nextMinuteButton, &QPushButton::clicked, this, [this] {
@@ -52,8 +54,12 @@ ReplayBar::ReplayBar(ReplayClock& clock, const QDateTime& end, QWidget* parent)
 ReplayBar::~ReplayBar() = default;
 
 void ReplayBar::showProblem(const QString& text) {
-    if (!m_ended)
-        m_ui->replayStateLabel->setText(text);
+    if (m_ended)
+        return;
+    // A file's name and why run longer than the bar: cut to fit, whole in the tooltip.
+    QLabel* label = m_ui->replayStateLabel;
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    label->setToolTip(text);
 }
 
 void ReplayBar::refresh() {
@@ -63,6 +69,7 @@ void ReplayBar::refresh() {
         m_ended = true;
         m_ui->replayStateLabel->setText(m_end.toString(QStringLiteral("HH:mm")) +
                                         QStringLiteral(" 장 마감: 다시보기가 끝났습니다"));
+        m_ui->replayStateLabel->setToolTip({});
     }
     if (m_ended)
         now = m_end;

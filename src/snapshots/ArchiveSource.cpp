@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -38,11 +39,18 @@ QString envelopeFault(const QByteArray& bytes) {
 
 // The file's bytes when it may be copied, or nothing with the reason.
 std::optional<QByteArray> readArchived(const QString& path, QString* why) {
-    QFile file(path);
-    if (!file.exists()) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
         *why = QStringLiteral("missing");
         return std::nullopt;
     }
+    // A named pipe would hold the open until someone writes to it, and a device
+    // never ends: only a plain file (a link to one included) is read.
+    if (!info.isFile()) {
+        *why = QStringLiteral("not a plain file");
+        return std::nullopt;
+    }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *why = QStringLiteral("cannot be read: ") + file.errorString();
         return std::nullopt;

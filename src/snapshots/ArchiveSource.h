@@ -21,9 +21,10 @@ public:
 
     // Copies the minute's buy and sell files of that day into dataFolder (made
     // when missing) and returns the names copied. A missing, empty, oversize or
-    // undecodable file is not copied and is reported in *problems (when given),
-    // one line each naming the file and why. Never throws, never writes outside
-    // dataFolder, reads no more than kLongestSnapshotFile of a file.
+    // undecodable file, or a pipe or device, is not copied and is reported in
+    // *problems (when given), one line each naming the file and why. Never
+    // throws, never writes outside dataFolder, reads no more than
+    // kLongestSnapshotFile of a file.
     QStringList copyMinute(const QDate& day, int minute /* hour*100+minute */, const QString& dataFolder,
                            QStringList* problems) const;
 

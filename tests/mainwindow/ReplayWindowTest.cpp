@@ -216,6 +216,31 @@ TEST_F(ReplayWindowTest, PauseNextMinuteResumeAndTheDaysEndInTheBar) {
     }
 }
 
+TEST_F(ReplayWindowTest, AProblemWithAnArchiveFileFitsTheBarAndIsWholeInItsTooltip) {
+    QTemporaryDir archive;
+    writeArchiveMinute(archive.path(), 0);
+    // 09:01: the buy file never came, the sell file is some web page.
+    QFile garbled(QDir(archive.path()).filePath(QStringLiteral("S20250701_0901.dat")));
+    ASSERT_TRUE(garbled.open(QIODevice::WriteOnly));
+    garbled.write("<html><body>502 Bad Gateway</body></html>");
+    garbled.close();
+    openLive(1);
+    ReplaySession* session = startReplay(archive.path());
+    ASSERT_TRUE(session);
+    const MainWindow& replay = session->window();
+    advance(1000);
+    const QLabel* state = control<QLabel>(replay, "replayStateLabel");
+    const QString whole = QStringLiteral("S20250701_0901.dat: does not decode: not base64 text");
+    ASSERT_TRUE(waitUntil([&] { return state->toolTip() == whole; })) << state->toolTip().toStdString();
+    EXPECT_TRUE(state->text().startsWith(QStringLiteral("S20250701_0901.dat")))
+        << state->text().toStdString();
+    EXPECT_LE(state->fontMetrics().horizontalAdvance(state->text()), state->width())
+        << state->text().toStdString();
+    click(replay, "pauseButton");
+    EXPECT_EQ(state->text(), QStringLiteral("일시정지"));
+    EXPECT_TRUE(state->toolTip().isEmpty());
+}
+
 // A replay from the data server: its own transfer and scheduler fill its own
 // folder with the earlier day while today's window, folder and scheduler go on
 // as before; closing it removes its folder and its windows, and only it.

@@ -10,6 +10,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace vantorel {
 namespace {
 
@@ -149,6 +158,33 @@ TEST_F(ArchiveSourceTest, ACopyReplacesAnEarlierFileAndAFolderItCannotWriteIsRep
         << problems[0].toStdString();
     EXPECT_TRUE(problems[1].startsWith(QStringLiteral("S20250305_0900.dat: missing")));
 }
+
+#ifdef Q_OS_UNIX
+TEST_F(ArchiveSourceTest, APipeOrADeviceUnderASnapshotsNameIsReportedWithoutWaitingOnIt) {
+    const QString pipe = archive().filePath(QStringLiteral("B20250305_0900.dat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/dev/zero"), archive().filePath(QStringLiteral("S20250305_0900.dat"))));
+    const ArchiveSource source(archive().path());
+    QStringList problems;
+    std::future<QStringList> copy = std::async(std::launch::async, [&] {
+        return source.copyMinute(QDate(2025, 3, 5), 900, dataFolder(), &problems);
+    });
+    if (copy.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Opening the pipe waits for a writer: be one, so that the test ends.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+        if (writer >= 0)
+            ::close(writer);
+        copy.wait();
+        FAIL() << "the copy waited on a named pipe";
+    }
+    EXPECT_TRUE(copy.get().isEmpty());
+    ASSERT_EQ(problems.size(), 2) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(problems[0], QStringLiteral("B20250305_0900.dat: not a plain file"));
+    EXPECT_EQ(problems[1], QStringLiteral("S20250305_0900.dat: not a plain file"));
+    EXPECT_TRUE(dataFiles().isEmpty());
+}
+#endif
 
 } // namespace
 } // namespace vantorel

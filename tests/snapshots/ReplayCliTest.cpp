@@ -128,6 +128,22 @@ TEST_F(ReplayCli, ReplaysAnArchiveMinuteByMinuteSkippingWhatIsMissingOrDamaged) 
     EXPECT_TRUE(textLines[1].startsWith("0905 ") && textLines[1].endsWith(" rows")) << text.out.toStdString();
 }
 
+TEST_F(ReplayCli, AnArchiveFileLongerThanAnySnapshotIsSkippedUnread) {
+    // The minute's real file with a sparse tail of zeros that the decoder would skip.
+    QFile huge(QDir(m_archive.path()).filePath(buyFileName(stemAt(1))));
+    ASSERT_TRUE(huge.resize(kLongestSnapshotFile + 1));
+    const test::ToolRun run =
+        replay({QStringLiteral("--archive"), m_archive.path(), QStringLiteral("--date"),
+                QStringLiteral("20250701"), QStringLiteral("--until"), QStringLiteral("09:01"),
+                QStringLiteral("--speed"), QStringLiteral("0"), QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QList<QByteArray> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+    EXPECT_EQ(lines[0], expectedLine(m_day, 0));
+    EXPECT_EQ(lines[1], QByteArray(R"({"minute":"0901","skipped":"B20250701_0901.dat is longer than )") +
+                            QByteArray::number(kLongestSnapshotFile) + R"( bytes"})");
+}
+
 TEST_F(ReplayCli, WaitsForTheReplayClockAtItsSpeed) {
     // Two minutes after the first at 60×: two seconds.
     QElapsedTimer timer;
@@ -159,6 +175,21 @@ TEST_F(ReplayCli, FetchesEachMinuteFromADataServer) {
         EXPECT_EQ(lines[m], expectedLine(m_day, m)) << m;
     EXPECT_EQ(lines[4], R"({"minute":"0904","skipped":"B20250701_0904.dat is missing"})");
     EXPECT_EQ(lines[5], R"({"minute":"0905","skipped":"B20250701_0905.dat is missing"})");
+}
+
+TEST_F(ReplayCli, GivesUpOnADataServerThatTakesTheConnectionAndNeverAnswers) {
+    DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"),
+                              QString::number(kStocks), QStringLiteral("--now"),
+                              QStringLiteral("2025-07-01T09:03:30"), QStringLiteral("--fault"),
+                              QStringLiteral("stall")});
+    const test::ToolRun run = replay(
+        {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.port()),
+         QStringLiteral("--date"), QStringLiteral("20250701"), QStringLiteral("--until"),
+         QStringLiteral("09:01"), QStringLiteral("--speed"), QStringLiteral("0"), QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("the data server at 127.0.0.1:") && run.err.contains("went away at 0900"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 }
 
 TEST_F(ReplayCli, RefusesBadArgumentsAndSourcesItCannotRead) {

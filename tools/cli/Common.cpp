@@ -52,8 +52,14 @@ MinuteResult minuteResult(const QString& folder, const QDate& date, int minute) 
     const QString names[2] = {buyFileName(stem), sellFileName(stem)};
     for (int side = 0; side < 2; ++side) {
         const QString path = dir.filePath(names[side]);
-        if (!QFileInfo(path).isFile()) {
+        const QFileInfo info(path);
+        if (!info.isFile()) {
             out.skipped = names[side] + QStringLiteral(" is missing");
+            return out;
+        }
+        // A file no snapshot could be is not read whole into memory.
+        if (info.size() > kLongestSnapshotFile) {
+            out.skipped = names[side] + QStringLiteral(" is longer than %1 bytes").arg(kLongestSnapshotFile);
             return out;
         }
         QStringList lines;

@@ -9,6 +9,7 @@
 #include "snapshots/TransferEngine.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -98,8 +99,10 @@ public:
             // Cut off with its connection: asked for again once it is back.
             if (reply.outcome == TransferReply::Outcome::Failed && !m_engine.isConnected())
                 return;
-            if (m_waiting.remove(reply.requested.isEmpty() ? reply.name : reply.requested))
+            if (m_waiting.remove(reply.requested.isEmpty() ? reply.name : reply.requested)) {
+                m_sinceAnswer.start();
                 m_loop.quit();
+            }
         });
     }
     ~ServerSource() { m_engine.stop(); }
@@ -116,7 +119,12 @@ public:
         const QString stem = slotStem(minuteStart(date, minute));
         const QStringList names{buyFileName(stem), sellFileName(stem)};
         m_waiting = QSet<QString>(names.begin(), names.end());
+        m_sinceAnswer.start();
         while (!m_waiting.isEmpty()) {
+            // A server that takes every connection and answers none would be
+            // asked again and again: lost without an answer for the patience, it is gone.
+            if (!m_connected && m_sinceAnswer.hasExpired(kServerPatienceMs))
+                return std::nullopt;
             if (!m_connected && !awaitConnection())
                 return std::nullopt;
             for (const QString& name : std::as_const(m_waiting))
@@ -146,6 +154,8 @@ private:
     QString m_folder;
     QEventLoop m_loop;
     QSet<QString> m_waiting;
+    // Since the minute's first request or its latest answer.
+    QElapsedTimer m_sinceAnswer;
     bool m_connected = false;
     bool m_startFailed = false;
     QString m_lastError;
