@@ -26,14 +26,14 @@ QString envelopeFault(const QByteArray& bytes) {
         const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                               c == '+' || c == '/' || c == '=';
         if (!alphabet && c != '\r' && c != '\n')
-            return QStringLiteral("not base64 text");
+            return QStringLiteral("base64 텍스트가 아닙니다");
     }
     const QByteArray payload = decodeBase64(bytes);
     if (payload.isEmpty())
-        return QStringLiteral("no snapshot inside");
+        return QStringLiteral("스냅샷이 들어 있지 않습니다");
     const QString text = decodeSnapshotText(payload);
     if (text.contains(QChar(0)) || text.contains(QChar::ReplacementCharacter))
-        return QStringLiteral("its contents are not snapshot text");
+        return QStringLiteral("스냅샷 텍스트가 아닙니다");
     return {};
 }
 
@@ -41,40 +41,40 @@ QString envelopeFault(const QByteArray& bytes) {
 std::optional<QByteArray> readArchived(const QString& path, QString* why) {
     const QFileInfo info(path);
     if (!info.exists()) {
-        *why = QStringLiteral("missing");
+        *why = QStringLiteral("파일이 없습니다");
         return std::nullopt;
     }
     // A named pipe would hold the open until someone writes to it, and a device
     // never ends: only a plain file (a link to one included) is read.
     if (!info.isFile()) {
-        *why = QStringLiteral("not a plain file");
+        *why = QStringLiteral("일반 파일이 아닙니다");
         return std::nullopt;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("cannot be read: ") + file.errorString();
+        *why = QStringLiteral("읽을 수 없습니다: ") + file.errorString();
         return std::nullopt;
     }
     if (file.size() > kLongestSnapshotFile) {
-        *why = QStringLiteral("longer than %1 bytes").arg(kLongestSnapshotFile);
+        *why = QStringLiteral("%1바이트보다 깁니다").arg(kLongestSnapshotFile);
         return std::nullopt;
     }
     // Bounded even when the file grows while it is read.
     const QByteArray bytes = file.read(kLongestSnapshotFile + 1);
     if (file.error() != QFileDevice::NoError) {
-        *why = QStringLiteral("cannot be read: ") + file.errorString();
+        *why = QStringLiteral("읽을 수 없습니다: ") + file.errorString();
         return std::nullopt;
     }
     if (bytes.isEmpty()) {
-        *why = QStringLiteral("empty");
+        *why = QStringLiteral("빈 파일입니다");
         return std::nullopt;
     }
     if (bytes.size() > kLongestSnapshotFile) {
-        *why = QStringLiteral("longer than %1 bytes").arg(kLongestSnapshotFile);
+        *why = QStringLiteral("%1바이트보다 깁니다").arg(kLongestSnapshotFile);
         return std::nullopt;
     }
     if (const QString fault = envelopeFault(bytes); !fault.isEmpty()) {
-        *why = QStringLiteral("does not decode: ") + fault;
+        *why = QStringLiteral("해독할 수 없습니다: ") + fault;
         return std::nullopt;
     }
     return bytes;
@@ -110,7 +110,7 @@ QStringList ArchiveSource::copyMinute(const QDate& day, int minute, const QStrin
     };
     const QTime time(minute / 100, minute % 100);
     if (!day.isValid() || minute < 0 || !time.isValid()) {
-        report(QStringLiteral("%1 %2: no such minute")
+        report(QStringLiteral("%1 %2: 거래 시간의 분이 아닙니다")
                    .arg(day.toString(QStringLiteral("yyyyMMdd")))
                    .arg(minute));
         return copied;

@@ -87,13 +87,13 @@ TEST_F(ArchiveSourceTest, CopiesWholeMinutesAndReportsEveryFileItSkips) {
     };
     const Case cases[] = {
         {900, {"B20250305_0900.dat", "S20250305_0900.dat"}, {}},
-        {901, {"B20250305_0901.dat"}, {"S20250305_0901.dat: missing"}},
-        {902, {"S20250305_0902.dat"}, {"B20250305_0902.dat: empty"}},
-        {903, {}, {"B20250305_0903.dat: does not decode", "S20250305_0903.dat: does not decode"}},
-        {904, {}, {"B20250305_0904.dat: does not decode", "S20250305_0904.dat: missing"}},
-        {1520, {}, {"B20250305_1520.dat: missing", "S20250305_1520.dat: missing"}},
-        {960, {}, {"20250305 960: no such minute"}},
-        {-1, {}, {"20250305 -1: no such minute"}},
+        {901, {"B20250305_0901.dat"}, {"S20250305_0901.dat: 파일이 없습니다"}},
+        {902, {"S20250305_0902.dat"}, {"B20250305_0902.dat: 빈 파일입니다"}},
+        {903, {}, {"B20250305_0903.dat: 해독할 수 없습니다", "S20250305_0903.dat: 해독할 수 없습니다"}},
+        {904, {}, {"B20250305_0904.dat: 해독할 수 없습니다", "S20250305_0904.dat: 파일이 없습니다"}},
+        {1520, {}, {"B20250305_1520.dat: 파일이 없습니다", "S20250305_1520.dat: 파일이 없습니다"}},
+        {960, {}, {"20250305 960: 거래 시간의 분이 아닙니다"}},
+        {-1, {}, {"20250305 -1: 거래 시간의 분이 아닙니다"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minute);
@@ -130,7 +130,8 @@ TEST_F(ArchiveSourceTest, AFileLongerThanAnySnapshotIsNeitherReadNorCopied) {
     EXPECT_EQ(ArchiveSource(archive().path()).copyMinute(QDate(2025, 3, 5), 900, dataFolder(), &problems),
               QStringList{QStringLiteral("S20250305_0900.dat")});
     ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems[0].startsWith(QStringLiteral("B20250305_0900.dat: longer than")))
+    EXPECT_EQ(problems[0],
+              QStringLiteral("B20250305_0900.dat: %1바이트보다 깁니다").arg(kLongestSnapshotFile))
         << problems[0].toStdString();
 }
 
@@ -156,7 +157,7 @@ TEST_F(ArchiveSourceTest, ACopyReplacesAnEarlierFileAndAFolderItCannotWriteIsRep
     ASSERT_EQ(problems.size(), 2);
     EXPECT_TRUE(problems[0].startsWith(QStringLiteral("B20250305_0900.dat: cannot")))
         << problems[0].toStdString();
-    EXPECT_TRUE(problems[1].startsWith(QStringLiteral("S20250305_0900.dat: missing")));
+    EXPECT_TRUE(problems[1].startsWith(QStringLiteral("S20250305_0900.dat: 파일이 없습니다")));
 }
 
 #ifdef Q_OS_UNIX
@@ -180,8 +181,8 @@ TEST_F(ArchiveSourceTest, APipeOrADeviceUnderASnapshotsNameIsReportedWithoutWait
     }
     EXPECT_TRUE(copy.get().isEmpty());
     ASSERT_EQ(problems.size(), 2) << problems.join(u'\n').toStdString();
-    EXPECT_EQ(problems[0], QStringLiteral("B20250305_0900.dat: not a plain file"));
-    EXPECT_EQ(problems[1], QStringLiteral("S20250305_0900.dat: not a plain file"));
+    EXPECT_EQ(problems[0], QStringLiteral("B20250305_0900.dat: 일반 파일이 아닙니다"));
+    EXPECT_EQ(problems[1], QStringLiteral("S20250305_0900.dat: 일반 파일이 아닙니다"));
     EXPECT_TRUE(dataFiles().isEmpty());
 }
 #endif
