@@ -247,7 +247,14 @@ void MainWindow::resetAll() {
     m_ui->resultGrid->refresh();
 }
 
+void MainWindow::markReplayTitle(QWidget* window) const {
+    if (m_role == Role::Replay)
+        window->setWindowTitle(QStringLiteral("다시보기 ") + m_ctx.clock.now().date().toString(Qt::ISODate) +
+                               QStringLiteral(" - ") + window->windowTitle());
+}
+
 void MainWindow::openLiveWindow(QWidget* window) {
+    markReplayTitle(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     m_liveWindows.append(window);
@@ -276,6 +283,7 @@ WatchListWindow* MainWindow::openWatchListWindow() {
             m_ctx, *m_watchList, *m_notifier, [this](const QString& code) { openStockWindow(code); },
             [this] { return m_dayIndex->stocks(); });
         m_watchListWindow->setAttribute(Qt::WA_DeleteOnClose);
+        markReplayTitle(m_watchListWindow);
         putWhereLeft(m_watchListWindow, m_layout.place(kWatchListKey));
         m_watchListWindow->installEventFilter(this);
     }

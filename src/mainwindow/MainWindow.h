@@ -118,6 +118,8 @@ private:
     void loadSide(QLineEdit* nameField, StringGrid* grid);
     void autoRun(const QDateTime& minute);
     void repaintGrids();
+    // A replay's windows say so in their captions, not to be taken for today's.
+    void markReplayTitle(QWidget* window) const;
     void openLiveWindow(QWidget* window);
     void clearDataFolder();
     // The places of this window and the live ones, into the layout file.

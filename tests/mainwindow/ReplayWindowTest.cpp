@@ -147,6 +147,9 @@ TEST_F(ReplayWindowTest, AReplayWindowAndItsTopTenFollowAnArchiveMinuteByMinute)
     click(*replay, "topTenButton");
     QPointer<TopTenWindow> top = qobject_cast<TopTenWindow*>(replay->liveWindows().last());
     ASSERT_TRUE(top);
+    // Not to be taken for today's top-10 window.
+    EXPECT_TRUE(top->windowTitle().startsWith(QStringLiteral("다시보기 2025-07-01 - ")))
+        << top->windowTitle().toStdString();
     click(*top, "queryButton");
 
     // Each second of the base clock is a minute of the replay. As in today's
@@ -230,7 +233,7 @@ TEST_F(ReplayWindowTest, AProblemWithAnArchiveFileFitsTheBarAndIsWholeInItsToolt
     const MainWindow& replay = session->window();
     advance(1000);
     const QLabel* state = control<QLabel>(replay, "replayStateLabel");
-    const QString whole = QStringLiteral("S20250701_0901.dat: does not decode: not base64 text");
+    const QString whole = QStringLiteral("S20250701_0901.dat: 해독할 수 없습니다: base64 텍스트가 아닙니다");
     ASSERT_TRUE(waitUntil([&] { return state->toolTip() == whole; })) << state->toolTip().toStdString();
     EXPECT_TRUE(state->text().startsWith(QStringLiteral("S20250701_0901.dat")))
         << state->text().toStdString();
