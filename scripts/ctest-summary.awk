@@ -16,6 +16,9 @@ BEGIN {
                 name = line
                 sub(/^add_test\(\[=\[/, "", name)
                 sub(/\]=\].*/, "", name)
+                # A parameterised case is followed by "  # GetParam() = …";
+                # ctest's lines give the name up to it.
+                sub(/[ \t].*/, "", name)
                 executable[name] = exe
             }
         }

@@ -83,6 +83,11 @@ struct RuleCase {
     QList<int> alertsAt;
 };
 
+// The case's name in test listings, instead of its bytes.
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class RuleTable : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(RuleTable, AlertsWhereTheConditionStartsToHold) {
