@@ -1,9 +1,9 @@
 // vantorel-uitour OUT_DIR: runs the real windows offscreen against the local
 // stack, opens the manual, fills in the member-service windows, signs in as the
 // demo member, loads one minute on both sides, builds the result with a stock
-// highlighted, follows that stock and the top ten, replays yesterday's morning
-// from an archive folder, and saves pictures of the windows. Its clock stands
-// at 10:15:30 of today.
+// highlighted, follows that stock and the top ten, watches it, replays
+// yesterday's morning from an archive folder, and saves pictures of the
+// windows. Its clock stands at 10:15:30 of today.
 #include "DataServer.h"
 #include "Envelope.h"
 #include "app/LoginWindow.h"
@@ -17,6 +17,7 @@
 #include "members/AccountLookupWindow.h"
 #include "members/PasswordChangeWindow.h"
 #include "members/SignUpWindow.h"
+#include "watch/WatchListWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,6 +140,36 @@ void writeMorning(const QString& folder, const QDateTime& minute) {
             f.write(dataserver::encodeEnvelope(payload.trimmed()));
         }
     }
+}
+
+// The watch list with the highlighted stock and its rules; the result of the
+// minute before and then the minute again run through them, so that the log
+// shows what a member sees when a rule alerts.
+bool saveWatchList(MainWindow& main, const QString& code, const QDateTime& minute, const QString& out) {
+    WatchListWindow* watch = main.openWatchListWindow();
+    QTest::keyClicks(child<QLineEdit>(*watch, "codeField"), code);
+    QTest::mouseClick(child<QPushButton>(*watch, "addButton"), Qt::LeftButton);
+    qint32 sum = 0;
+    const TextGrid& result = main.results().grid();
+    for (int r = 1; r < result.rowCount(); ++r) {
+        if (result.cell(0, r) == code)
+            sum = result.cell(4, r).toInt();
+    }
+    for (const char* box : {"topTenBuyBox", "sumUpBox", "jumpBox"})
+        child<QCheckBox>(*watch, box)->setChecked(true);
+    child<QSpinBox>(*watch, "sumUpField")->setValue(sum);
+    child<QSpinBox>(*watch, "jumpField")->setValue(1);
+    for (const QDateTime& at : {minute.addSecs(-60), minute}) {
+        child<QDateTimeEdit>(main, "buyPicker")->setDateTime(at);
+        child<QDateTimeEdit>(main, "sellPicker")->setDateTime(at);
+        for (const char* button :
+             {"buySetButton", "sellSetButton", "buyLoadButton", "sellLoadButton", "resultButton"})
+            child<QPushButton>(main, button)->click();
+    }
+    QTest::qWait(300);
+    const bool saved = save(watch, QDir(out).filePath(QStringLiteral("watchlist-window.png")));
+    watch->close();
+    return saved;
 }
 
 // Yesterday's morning replayed from an archive folder at 30×, in its own
@@ -251,6 +283,8 @@ int main(int argc, char* argv[]) {
     QTest::mouseClick(child<QPushButton>(*top, "queryButton"), Qt::LeftButton);
     QTest::qWait(400);
     if (!save(top, QDir(out).filePath(QStringLiteral("top10-window.png"))))
+        return 1;
+    if (!saveWatchList(*main, stockCode->text(), minute, out))
         return 1;
     return saveReplayWindow(*main, out) ? 0 : 1;
 }
