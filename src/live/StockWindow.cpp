@@ -263,7 +263,8 @@ void StockWindow::refreshChart() {
     m_sellSeries->replace(sell);
     m_differenceSeries->replace(difference);
     QChart* chart = m_ui->chartView->chart();
-    const QString code = m_ui->codeField->text();
+    // The stock the rows are of, not a code being typed.
+    const QString code = followedCode();
     chart->setTitle(m_day.name().isEmpty() ? code : m_day.name() + QStringLiteral(" ") + code);
     const QList<QAbstractAxis*> axes = chart->axes();
     for (QAbstractAxis* axis : axes) {
@@ -282,6 +283,9 @@ void StockWindow::toggleChart() {
     const bool show = m_ui->chartButton->isChecked();
     m_ui->chartView->setVisible(show);
     setFixedSize(show ? kWidth + kChartWidth : kWidth, kHeight);
+    // A window not queried yet has drawn no chart for the code in its field.
+    if (show)
+        refreshChart();
 }
 
 } // namespace vantorel

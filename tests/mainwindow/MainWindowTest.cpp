@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QChartView>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -516,6 +517,7 @@ TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
     EXPECT_EQ(codeOf(first), QStringLiteral("005930"));
     EXPECT_EQ(codeOf(second), QStringLiteral("000660"));
     EXPECT_TRUE(first->isChartShown());
+    EXPECT_EQ(test::control<QChartView>(*first, "chartView")->chart()->title(), QStringLiteral("005930"));
     EXPECT_EQ(first->width(), 311 + 488);
     EXPECT_FALSE(second->isChartShown());
     EXPECT_EQ(first->pos(), QPoint(100, 110));
