@@ -4,6 +4,7 @@
 #include "DataServerProcess.h"
 #include "Envelope.h"
 #include "LiteralComparison.h"
+#include "LongestStall.h"
 #include "NoMessages.h"
 #include "common/StringGrid.h"
 #include "comparison/Comparison.h"
@@ -14,14 +15,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -162,23 +161,9 @@ void BM_MinuteArrival(benchmark::State& state) {
     control<QRadioButton>(window, "autoModeButton")->click();
     const ResultTable& results = window.results();
 
-    // Runs the event loop until the result has been built `count` times; the
-    // longest gap between ticks meanwhile, in ms.
+    // The longest stall until the result has been built `count` times.
     const auto until = [&](qint32 count) {
-        QEventLoop loop;
-        QElapsedTimer sinceTick;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.restart());
-            if (results.count() >= count)
-                loop.quit();
-        });
-        tick.start();
-        sinceTick.start();
-        loop.exec();
-        return longest;
+        return bench::longestStallUntil([&] { return results.count() >= count; });
     };
     // The morning's backlog and the 10:00 result first.
     until(2);

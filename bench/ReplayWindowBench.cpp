@@ -2,19 +2,18 @@
 // archive of 2,500 stocks at 60×, as the member sees it.
 #include "DataServer.h"
 #include "Envelope.h"
+#include "LongestStall.h"
 #include "NoMessages.h"
 #include "live/TopTenWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ReplaySession.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -65,23 +64,13 @@ void BM_ReplayWindowAt60x(benchmark::State& state) {
         auto* top = qobject_cast<TopTenWindow*>(window.liveWindows().last());
         control<QPushButton>(*top, "queryButton")->click();
 
-        // Runs the event loop until the result has been built `count` times;
-        // the longest gap between ticks meanwhile, in ms.
+        // The longest stall until the result has been built `count` times and
+        // the top-10 window has followed it.
         const auto until = [&](qint32 count) {
-            QEventLoop loop;
-            QElapsedTimer sinceTick;
-            qint64 longest = 0;
-            QTimer tick;
-            tick.setInterval(1);
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                longest = std::max(longest, sinceTick.restart());
-                if (window.results().count() >= count && top->seenResultCount() == window.results().count())
-                    loop.quit();
+            return bench::longestStallUntil([&] {
+                return window.results().count() >= count &&
+                       top->seenResultCount() == window.results().count();
             });
-            tick.start();
-            sinceTick.start();
-            loop.exec();
-            return longest;
         };
         // The windows' first painting and the 09:01 result first; then each
         // minute's result is counted twice (the build and the run).
