@@ -1,6 +1,8 @@
 #include "common/WindowLayout.h"
 
-#include <QFile>
+#include "common/BoundedFile.h"
+
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,13 +45,14 @@ std::optional<QRect> frameOf(const QJsonObject& object) {
 
 WindowLayout WindowLayout::read(const QString& path) {
     WindowLayout layout;
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return layout;
     layout.m_damaged = true;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20)
+    QString why;
+    const std::optional<QByteArray> bytes = readBoundedFile(path, 1 << 20, &why);
+    if (!bytes)
         return layout;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (!doc.isObject())
         return layout;
     layout.m_damaged = false;

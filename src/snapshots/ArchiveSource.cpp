@@ -1,11 +1,11 @@
 #include "snapshots/ArchiveSource.h"
 
+#include "common/BoundedFile.h"
 #include "snapshots/Base64.h"
 #include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -39,41 +39,14 @@ QString envelopeFault(const QByteArray& bytes) {
 
 // The file's bytes when it may be copied, or nothing with the reason.
 std::optional<QByteArray> readArchived(const QString& path, QString* why) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        *why = QStringLiteral("파일이 없습니다");
+    std::optional<QByteArray> bytes = readBoundedFile(path, kLongestSnapshotFile, why);
+    if (!bytes)
         return std::nullopt;
-    }
-    // A named pipe would hold the open until someone writes to it, and a device
-    // never ends: only a plain file (a link to one included) is read.
-    if (!info.isFile()) {
-        *why = QStringLiteral("일반 파일이 아닙니다");
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("읽을 수 없습니다: ") + file.errorString();
-        return std::nullopt;
-    }
-    if (file.size() > kLongestSnapshotFile) {
-        *why = QStringLiteral("%1바이트보다 깁니다").arg(kLongestSnapshotFile);
-        return std::nullopt;
-    }
-    // Bounded even when the file grows while it is read.
-    const QByteArray bytes = file.read(kLongestSnapshotFile + 1);
-    if (file.error() != QFileDevice::NoError) {
-        *why = QStringLiteral("읽을 수 없습니다: ") + file.errorString();
-        return std::nullopt;
-    }
-    if (bytes.isEmpty()) {
+    if (bytes->isEmpty()) {
         *why = QStringLiteral("빈 파일입니다");
         return std::nullopt;
     }
-    if (bytes.size() > kLongestSnapshotFile) {
-        *why = QStringLiteral("%1바이트보다 깁니다").arg(kLongestSnapshotFile);
-        return std::nullopt;
-    }
-    if (const QString fault = envelopeFault(bytes); !fault.isEmpty()) {
+    if (const QString fault = envelopeFault(*bytes); !fault.isEmpty()) {
         *why = QStringLiteral("해독할 수 없습니다: ") + fault;
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "watch/WatchRules.h"
 
-#include <QFile>
+#include "common/BoundedFile.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -202,22 +203,10 @@ QByteArray watchListJson(const QList<WatchedStock>& stocks) {
 }
 
 std::optional<QList<WatchedStock>> readWatchListFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    const std::optional<QByteArray> bytes = readBoundedFile(path, kLongestWatchListFile, error);
+    if (!bytes)
         return std::nullopt;
-    }
-    // One byte past the limit tells a file that is too long without reading all of it.
-    const QByteArray bytes = file.read(kLongestWatchListFile + 1);
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    if (bytes.size() > kLongestWatchListFile) {
-        *error = QStringLiteral("파일이 너무 큽니다 (%1 KB 초과)").arg(kLongestWatchListFile / 1024);
-        return std::nullopt;
-    }
-    return parseWatchList(bytes, error);
+    return parseWatchList(*bytes, error);
 }
 
 WatchListFile::WatchListFile(QString path)

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace vantorel {
@@ -79,6 +82,16 @@ TEST_F(WindowLayoutTest, DamageLeavesTheFileAloneAndTheWindowsWhereTheyOpen) {
         EXPECT_FALSE(partly.place(QLatin1String(key))) << key;
     EXPECT_EQ(partly.stockWindows(),
               (QList<StockWindowPlace>{{QRect(1, 2, 311, 441), QStringLiteral("005930"), true}}));
+}
+
+// A named pipe in the layout's place is never opened (that would wait for a
+// writer as the main window opens) and never replaced.
+TEST_F(WindowLayoutTest, ANamedPipeIsDamageNotAWait) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    const WindowLayout read = WindowLayout::read(path());
+    EXPECT_TRUE(read.isDamaged());
+    EXPECT_FALSE(read.write(path()));
+    EXPECT_FALSE(QFileInfo(path()).isFile());
 }
 
 // A file listing thousands of single-stock windows opens only the first few,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +111,7 @@ TEST_F(WatchListFileTest, AForeignOrDamagedFileIsRefusedClearlyAndNeverOverwritt
         {"a code with Hangul", R"({"stocks":[{"code":"삼성전자우선","rules":[]}]})", "종목코드"},
         {"a stock twice", R"({"stocks":[{"code":"005930","rules":[]},{"code":"005930","rules":[]}]})",
          "005930"},
-        {"too long", tooLong, "KB"},
+        {"too long", tooLong, "262144바이트보다 깁니다"},
         {"too many stocks", tooMany, "200"},
         {"too many rules", tooManyRules, "20"},
     };
@@ -135,6 +137,16 @@ TEST_F(WatchListFileTest, AnUnreadableFileIsNeverOverwritten) {
     EXPECT_FALSE(list.problem().isEmpty());
     EXPECT_TRUE(list.add(QStringLiteral("005930")).isEmpty());
     EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+// A named pipe is never opened: that would wait for a writer, at sign-in.
+TEST_F(WatchListFileTest, ANamedPipeIsRefusedWithoutWaitingOnIt) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    WatchList list(path());
+    EXPECT_TRUE(list.problem().contains(QStringLiteral("일반 파일이 아닙니다")))
+        << list.problem().toStdString();
+    EXPECT_TRUE(list.add(QStringLiteral("005930")).isEmpty());
+    EXPECT_FALSE(QFileInfo(path()).isFile());
 }
 
 // The live and the replay window each have a list on the one file: what one
