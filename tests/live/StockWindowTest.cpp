@@ -21,6 +21,7 @@
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,6 +167,40 @@ TEST_F(SingleStockWindow, AQueryListsTheDayAndTheLiveRefreshAppendsEachNewMinute
     EXPECT_EQ(m_window->size(), QSize(311, 441));
 }
 
+// The count axis reads whole numbers, each once, for small counts as for large.
+TEST_F(SingleStockWindow, TheChartsCountAxisNeverRepeatsALabel) {
+    QTest::mouseClick(control<QPushButton>("chartButton"), Qt::LeftButton);
+    // The labels as the chart drew them: the ones that read as numbers.
+    const auto countLabels = [&] {
+        QStringList labels;
+        for (QGraphicsItem* item : chartView()->scene()->items()) {
+            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+                bool number = false;
+                text->toPlainText().toLongLong(&number);
+                if (number)
+                    labels << text->toPlainText();
+            }
+        }
+        return labels;
+    };
+    const struct {
+        int buy;
+        int sell;
+    } days[] = {{1, 0}, {3, 1}, {0, 7}, {1234, 17}};
+    for (const auto& day : days) {
+        for (int m = 0; m < 5; ++m)
+            putMinute(9, m, day.buy, day.sell);
+        typeCode(QStringLiteral("005930"));
+        QTest::keyClick(codeField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return m_window->isFollowing(); }));
+        QApplication::processEvents();
+        const QStringList labels = countLabels();
+        EXPECT_GE(labels.size(), 2) << day.buy << " " << day.sell;
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << day.buy << " " << day.sell << ": " << labels.join(u' ').toStdString();
+    }
+}
+
 // Tab and Shift+Tab move the focus as everywhere else (Qt gives them the text
 // "\t"); only a key that types into the code ends the live refresh.
 TEST_F(SingleStockWindow, TabbingOutOfTheCodeKeepsTheLiveRefresh) {
@@ -225,6 +260,31 @@ QStringList shownOffers(QAbstractItemView* list) {
     for (int r = 0; r < list->model()->rowCount(); ++r)
         rows << list->model()->index(r, 0).data().toString();
     return rows;
+}
+
+// More offers than the list shows: ten whole rows, not the top of an eleventh.
+TEST_F(SingleStockWindow, TheOffersShowTenWholeRows) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < 15; ++i)
+        lines << QStringLiteral("090000,0050%1,삼성%1,1").arg(i + 10).toUtf8();
+    QFile f(QDir(m_context->folder.dataFolder()).filePath(QStringLiteral("B20250701_0900.dat")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test::snapshotFile(lines));
+    f.close();
+    m_index->updateAll();
+    m_index->waitForIdle();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    codeField()->setFocus();
+    codeField()->selectAll();
+    auto* list = m_window->findChild<StockCompleter*>()->popup();
+    type(QStringLiteral("0050"));
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(shownOffers(list).size(), 15);
+    QWidget* rows = list->viewport();
+    EXPECT_EQ(list->indexAt(QPoint(1, 0)).row(), 0);
+    EXPECT_EQ(list->indexAt(QPoint(1, rows->height() - 1)).row(), 9);
+    EXPECT_EQ(list->visualRect(list->model()->index(9, 0)).bottom(), rows->height() - 1);
 }
 
 TEST_F(SingleStockWindow, TheCodeFieldOffersTheDaysStocksAndTakesTheChosenCode) {
