@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QMenu>
@@ -82,7 +83,8 @@ TEST(StringGridExport, TheContextMenuSavesTheGridAsCsvForASpreadsheet) {
     const QString path = QDir(dir.path()).filePath(QStringLiteral("결과.csv"));
     messages.saveAnswers << path;
     chooseSave();
-    EXPECT_EQ(messages.asked, QStringList{QStringLiteral("resultGrid.csv")});
+    ASSERT_EQ(messages.asked.size(), 1);
+    EXPECT_EQ(QFileInfo(messages.asked[0]).fileName(), QStringLiteral("resultGrid.csv"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"
@@ -129,7 +131,8 @@ TEST(StringGridExport, TheContextMenuSavesTheGridAsAWorkbookInItsColours) {
                             view.mapToGlobal(centre(view, 0, 1)));
     QApplication::sendEvent(view.viewport(), &event);
 
-    EXPECT_EQ(messages.asked, QStringList{QStringLiteral("buyGrid.xlsx")});
+    ASSERT_EQ(messages.asked.size(), 1);
+    EXPECT_EQ(QFileInfo(messages.asked[0]).fileName(), QStringLiteral("buyGrid.xlsx"));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u'\n').toStdString();
     const QJsonObject book = test::readWorkbook(path);
     EXPECT_EQ(book[QStringLiteral("sheets")].toArray().at(0).toString(), QStringLiteral("buyGrid"));

@@ -27,6 +27,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
@@ -525,11 +526,12 @@ TEST_F(MainWindowTest, ExportsAreNamedForWhatTheGridHoldsAndWhen) {
         return m_messages.asked.isEmpty() ? QString() : m_messages.asked.last();
     };
 
-    // The first save of the run: the name alone, where the dialog opens.
+    // Saved somewhere (the first save of a run offers the name alone, where
+    // the dialog opens); from then on names are offered in that folder.
     QTemporaryDir exports;
     const QString workbook = QDir(exports.path()).filePath(QStringLiteral("아무이름.xlsx"));
     m_messages.saveAnswers << workbook;
-    EXPECT_EQ(save(m_main.get(), "resultGrid", QStringLiteral("Excel로 저장…")),
+    EXPECT_EQ(QFileInfo(save(m_main.get(), "resultGrid", QStringLiteral("Excel로 저장…"))).fileName(),
               QStringLiteral("결과_20250701_1015.xlsx"));
     EXPECT_EQ(test::readWorkbook(workbook)[QStringLiteral("sheets")].toArray().at(0).toString(),
               QStringLiteral("결과_20250701_1015"));
