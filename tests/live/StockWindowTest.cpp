@@ -79,6 +79,23 @@ protected:
         QTest::keyClicks(codeField(), code);
     }
     const TextGrid& grid() const { return minuteGrid()->grid(); }
+    // The day's stocks from a buy file of 08:59 (the lines' stocks), the window
+    // active and its code field ready to be typed over: the field's offer list.
+    QAbstractItemView* offersOver(const QList<QByteArray>& lines) {
+        QFile f(QDir(m_context->folder.dataFolder()).filePath(QStringLiteral("B20250701_0859.dat")));
+        if (!f.open(QIODevice::WriteOnly))
+            return nullptr;
+        f.write(test::snapshotFile(lines));
+        f.close();
+        m_index->updateAll();
+        m_index->waitForIdle();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            return nullptr;
+        codeField()->setFocus();
+        codeField()->selectAll();
+        return m_window->findChild<StockCompleter*>()->popup();
+    }
     QStringList requested() const {
         QStringList names;
         const QByteArray bytes = m_server.received();
@@ -266,18 +283,9 @@ QStringList shownOffers(QAbstractItemView* list) {
 TEST_F(SingleStockWindow, TheOffersShowTenWholeRows) {
     QList<QByteArray> lines;
     for (int i = 0; i < 15; ++i)
-        lines << QStringLiteral("090000,0050%1,삼성%1,1").arg(i + 10).toUtf8();
-    QFile f(QDir(m_context->folder.dataFolder()).filePath(QStringLiteral("B20250701_0900.dat")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(test::snapshotFile(lines));
-    f.close();
-    m_index->updateAll();
-    m_index->waitForIdle();
-    m_window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    codeField()->setFocus();
-    codeField()->selectAll();
-    auto* list = m_window->findChild<StockCompleter*>()->popup();
+        lines << QStringLiteral("085900,0050%1,삼성%1,1").arg(i + 10).toUtf8();
+    QAbstractItemView* list = offersOver(lines);
+    ASSERT_TRUE(list);
     type(QStringLiteral("0050"));
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(shownOffers(list).size(), 15);
@@ -290,19 +298,9 @@ TEST_F(SingleStockWindow, TheOffersShowTenWholeRows) {
 TEST_F(SingleStockWindow, TheCodeFieldOffersTheDaysStocksAndTakesTheChosenCode) {
     for (QTime t(9, 0); t <= QTime(10, 5); t = t.addSecs(60))
         putMinute(t.hour(), t.minute(), 3, 1);
-    {
-        QFile f(QDir(m_context->folder.dataFolder()).filePath(QStringLiteral("B20250701_0859.dat")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(test::snapshotFile({"085900,005930,삼성전자,1", "085900,005935,삼성전자우,1",
-                                    "085900,009150,삼성전기,1", "085900,000660,SK하이닉스,1"}));
-    }
-    m_index->updateAll();
-    m_index->waitForIdle();
-    m_window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    codeField()->setFocus();
-    codeField()->selectAll();
-    auto* list = m_window->findChild<StockCompleter*>()->popup();
+    QAbstractItemView* list = offersOver({"085900,005930,삼성전자,1", "085900,005935,삼성전자우,1",
+                                          "085900,009150,삼성전기,1", "085900,000660,SK하이닉스,1"});
+    ASSERT_TRUE(list);
 
     // Initials from the input method, one commit each.
     for (const QString& initial : {QStringLiteral("ㅅ"), QStringLiteral("ㅅ"), QStringLiteral("ㅈ")})
