@@ -65,4 +65,13 @@ QString saveGridCsv(const TextGrid& grid, const QString& path) {
     return {};
 }
 
+QString exportName(const QStringList& parts) {
+    QStringList named;
+    for (const QString& part : parts) {
+        if (!part.isEmpty())
+            named << part;
+    }
+    return named.join(u'_');
+}
+
 } // namespace vantorel

@@ -418,13 +418,4 @@ void setMemberColumnWidths(QWidget& window, const GridColumnWidths& grids) {
     }
 }
 
-QString exportName(const QStringList& parts) {
-    QStringList named;
-    for (const QString& part : parts) {
-        if (!part.isEmpty())
-            named << part;
-    }
-    return named.join(u'_');
-}
-
 } // namespace vantorel

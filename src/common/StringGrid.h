@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Colours.h"
+#include "common/GridText.h"
 #include "common/Messages.h"
 #include "common/TextGrid.h"
 #include "common/WindowLayout.h"
@@ -125,9 +126,5 @@ private:
 // the other way: for the layout file.
 GridColumnWidths memberColumnWidthsOf(const QWidget& window);
 void setMemberColumnWidths(QWidget& window, const GridColumnWidths& grids);
-
-// An export's name from its parts ("결과", "20261212_0908"): the non-empty
-// ones joined by "_".
-QString exportName(const QStringList& parts);
 
 } // namespace vantorel
