@@ -89,7 +89,8 @@ private:
 
 namespace {
 
-// Room left of a cell's text, and kept clear right of it.
+// Room above and left of a cell's text. A text may run up to the cell's right
+// edge, so that whatever showed whole before the ellipsis still does.
 constexpr int kTextMargin = 2;
 // How near a heading's right edge a press starts widening its column.
 constexpr int kEdgeGrip = 3;
@@ -221,7 +222,7 @@ void StringGrid::refresh() {
 QString StringGrid::shownText(int column, int row) const {
     const QString& text = m_grid->cellText(column, row);
     QFont font = this->font();
-    int room = columnWidth(column) - 1 - 2 * kTextMargin;
+    int room = columnWidth(column) - 1 - kTextMargin;
     if (row == 0 && m_headingFixed) {
         // The fixed heading draws row 0 in its own font, within the style's margins.
         font = horizontalHeader()->font();

@@ -150,9 +150,9 @@ TEST(StringGridExport, TheContextMenuSavesTheGridAsAWorkbookInItsColours) {
     }
 }
 
-// A cell's text as painted and its tooltip: whole while it fits the cell (2 px
-// kept clear either side), cut with "…" and whole in the tooltip once it does
-// not. Copying carries the whole text.
+// A cell's text as painted and its tooltip: whole while it fits the cell after
+// its 2 px margin, cut with "…" and whole in the tooltip once it does not.
+// Copying carries the whole text.
 TEST(StringGridCells, ACutTextEndsInAnEllipsisAndIsWholeInTheTooltip) {
     const struct {
         const char* what;
@@ -175,7 +175,7 @@ TEST(StringGridCells, ACutTextEndsInAnEllipsisAndIsWholeInTheTooltip) {
     for (int c = 0; c < count; ++c) {
         grid.setCell(c, 0, QString::number(c));
         grid.setCell(c, 1, cells[c].text);
-        widths << metrics.horizontalAdvance(cells[c].widthOf) + 4;
+        widths << metrics.horizontalAdvance(cells[c].widthOf) + 2;
     }
     view.setColumnWidths(widths);
     view.resize(800, 100);
@@ -188,7 +188,7 @@ TEST(StringGridCells, ACutTextEndsInAnEllipsisAndIsWholeInTheTooltip) {
         if (cell.cut) {
             EXPECT_TRUE(shown.endsWith(u'…')) << cell.what << ": " << shown.toStdString();
             EXPECT_TRUE(cell.text.startsWith(shown.chopped(1))) << cell.what << ": " << shown.toStdString();
-            EXPECT_LE(metrics.horizontalAdvance(shown), widths[c] - 4) << cell.what;
+            EXPECT_LE(metrics.horizontalAdvance(shown), widths[c] - 2) << cell.what;
             EXPECT_EQ(tip.toString(), cell.text) << cell.what;
         } else {
             EXPECT_EQ(shown, cell.text) << cell.what;
