@@ -250,6 +250,7 @@ TEST(StringGridColumns, TheMemberWidensAColumnByDraggingItsHeadingsEdge) {
     view.refresh();
     EXPECT_EQ(view.columnWidth(1), 121);
     EXPECT_EQ(view.columnWidth(2), 64 + 1);
+    EXPECT_EQ(view.memberColumnWidths(), (ColumnWidths{{1, 120}}));
     QApplication::processEvents();
     EXPECT_EQ(chosen.count(), 0);
     QTest::mouseClick(cells, Qt::LeftButton, {}, centre(view, 1, 0));
@@ -266,8 +267,12 @@ TEST(StringGridColumns, TheMemberWidensAColumnByDraggingItsHeadingsEdge) {
     QTest::mouseMove(heading->viewport(), sectionEdge + QPoint(25, 0));
     QTest::mouseRelease(heading->viewport(), Qt::LeftButton, {}, sectionEdge + QPoint(25, 0));
     EXPECT_EQ(fixed.memberColumnWidths(), (ColumnWidths{{0, 85}}));
+    grid.setColumnCount(1);
+    fixed.refresh();
+    grid.setColumnCount(3);
     fixed.refresh();
     EXPECT_EQ(fixed.columnWidth(0), 86);
+    EXPECT_EQ(fixed.memberColumnWidths(), (ColumnWidths{{0, 85}}));
 }
 
 } // namespace
