@@ -25,7 +25,8 @@ struct CellBlock {
 QString spreadsheetSafe(const QString& cell);
 
 // An export's name (a file's without its suffix, a workbook's sheet) from what
-// the grid holds and when ("결과", "20261212_0908"): the parts given joined by "_".
+// the grid holds and when ("결과", "20261212_0908"): the parts given joined by
+// "_", any character a file name cannot hold made "_".
 QString exportName(const QStringList& parts);
 
 // Tab-separated lines, as spreadsheets paste them; a cell holding a tab, a line
