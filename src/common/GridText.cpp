@@ -65,4 +65,18 @@ QString saveGridCsv(const TextGrid& grid, const QString& path) {
     return {};
 }
 
+QString exportName(const QStringList& parts) {
+    QStringList named;
+    for (QString part : parts) {
+        // A part typed by the member (a stock's code field) names no folder.
+        for (QChar& c : part) {
+            if (c.unicode() < 32 || QStringLiteral("<>:\"|?*/\\").contains(c))
+                c = u'_';
+        }
+        if (!part.isEmpty())
+            named << part;
+    }
+    return named.join(u'_');
+}
+
 } // namespace vantorel

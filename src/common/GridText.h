@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace vantorel {
 
@@ -22,6 +23,11 @@ struct CellBlock {
 // formula (a start of =, +, @, a tab, a CR, or - not before a digit) gets a
 // leading ' so that it stays text; numbers such as -5 stay numbers.
 QString spreadsheetSafe(const QString& cell);
+
+// An export's name (a file's without its suffix, a workbook's sheet) from what
+// the grid holds and when ("결과", "20261212_0908"): the parts given joined by
+// "_", any character a file name cannot hold made "_".
+QString exportName(const QStringList& parts);
 
 // Tab-separated lines, as spreadsheets paste them; a cell holding a tab, a line
 // break or a quote is quoted. Cells are made spreadsheet-safe.

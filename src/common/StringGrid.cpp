@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -21,8 +23,9 @@ namespace vantorel {
 // the view keeps its current cell, its pressed cell and its scroll position.
 class TextGridModel final : public QAbstractTableModel {
 public:
-    explicit TextGridModel(TextGrid& grid, QObject* parent)
-        : QAbstractTableModel(parent)
+    explicit TextGridModel(TextGrid& grid, StringGrid* view)
+        : QAbstractTableModel(view)
+        , m_view(view)
         , m_grid(&grid)
         , m_rows(grid.rowCount())
         , m_columns(grid.columnCount()) {}
@@ -32,15 +35,13 @@ public:
         return parent.isValid() ? 0 : m_columns;
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole)
-            return {};
-        return m_grid->cell(index.column(), index.row());
+        return cellData(index.column(), index.row(), role);
     }
     // Row 0's texts, for a grid that shows them as its fixed heading.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        if (orientation != Qt::Horizontal)
             return {};
-        return m_grid->cell(section, 0);
+        return cellData(section, 0, role);
     }
     // Another grid: the view starts over.
     void setGrid(TextGrid& grid) {
@@ -58,6 +59,15 @@ public:
     }
 
 private:
+    // The text, and the whole text as the tooltip of a cell that shows it cut.
+    QVariant cellData(int column, int row, int role) const {
+        if (role == Qt::DisplayRole)
+            return m_grid->cell(column, row);
+        if (role == Qt::ToolTipRole && m_view->shownText(column, row) != m_grid->cellText(column, row))
+            return m_grid->cell(column, row);
+        return {};
+    }
+
     void resize(int& shown, int wanted, Qt::Orientation orientation) {
         const bool rows = orientation == Qt::Vertical;
         if (wanted > shown) {
@@ -71,12 +81,25 @@ private:
         }
     }
 
+    StringGrid* m_view;
     TextGrid* m_grid;
     int m_rows;
     int m_columns;
 };
 
 namespace {
+
+// Room above and left of a cell's text. A text may run up to the cell's right
+// edge, so that whatever showed whole before the ellipsis still does.
+constexpr int kTextMargin = 2;
+// How near a heading's right edge a press starts widening its column.
+constexpr int kEdgeGrip = 3;
+
+// The folder the member last saved a grid to, for the next save in this run.
+QString& lastExportFolder() {
+    static QString folder;
+    return folder;
+}
 
 class CellPainter final : public QStyledItemDelegate {
 public:
@@ -96,7 +119,8 @@ public:
         painter->setPen(look.hasText ? QColor(look.text.red, look.text.green, look.text.blue)
                                      : option.palette.color(QPalette::Text));
         const QFontMetrics metrics(font);
-        painter->drawText(option.rect.topLeft() + QPoint(2, 2 + metrics.ascent()), index.data().toString());
+        painter->drawText(option.rect.topLeft() + QPoint(kTextMargin, kTextMargin + metrics.ascent()),
+                          m_grid->shownText(index.column(), index.row()));
         painter->restore();
     }
 
@@ -114,7 +138,14 @@ StringGrid::StringGrid(QWidget* parent)
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setDefaultSectionSize(64 + 1);
-    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setMinimumSectionSize(kNarrowestColumn + 1);
+    // A drag on the fixed heading's edge (shown by some grids) is the member's.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (!m_settingWidths)
+            setMemberWidth(column, size - 1);
+    });
+    // The pointer over a heading's edge shows that the column can be widened.
+    viewport()->setMouseTracking(true);
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -176,8 +207,10 @@ void StringGrid::refresh() {
     while (m_widths.size() < columns)
         m_widths.append(64);
     m_model->reload();
+    m_settingWidths = true;
     for (int c = 0; c < columns; ++c)
-        setColumnWidth(c, m_widths[c] + 1);
+        setColumnWidth(c, m_memberWidths.value(c, m_widths[c]) + 1);
+    m_settingWidths = false;
     // Rows taken away may have moved the current cell: the member's comes back
     // as soon as the grid has it again.
     const QModelIndex chosen = m_model->index(m_memberCell.y(), m_memberCell.x());
@@ -186,7 +219,56 @@ void StringGrid::refresh() {
     viewport()->update();
 }
 
+QString StringGrid::shownText(int column, int row) const {
+    const QString& text = m_grid->cellText(column, row);
+    QFont font = this->font();
+    int room = columnWidth(column) - 1 - kTextMargin;
+    if (row == 0 && m_headingFixed) {
+        // The fixed heading draws row 0 in its own font, within the style's margins.
+        font = horizontalHeader()->font();
+        room = columnWidth(column) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    } else {
+        font.setBold(lookOf(column, row).bold);
+    }
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, room);
+}
+
+void StringGrid::setMemberColumnWidths(const ColumnWidths& widths) {
+    m_memberWidths = widths;
+    refresh();
+}
+
+void StringGrid::setMemberWidth(int column, int width) {
+    width = std::clamp(width, kNarrowestColumn, kWidestColumn);
+    m_memberWidths.insert(column, width);
+    m_settingWidths = true;
+    setColumnWidth(column, width + 1);
+    m_settingWidths = false;
+}
+
+int StringGrid::headingEdgeAt(const QPoint& point) const {
+    // Row 0 is the heading where no fixed one stands above the rows.
+    if (m_headingFixed || rowAt(point.y()) != 0)
+        return -1;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int edge = columnViewportPosition(c) + columnWidth(c);
+        if (std::abs(point.x() - edge) <= kEdgeGrip)
+            return c;
+    }
+    return -1;
+}
+
 void StringGrid::mousePressEvent(QMouseEvent* event) {
+    const int edge = headingEdgeAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && edge >= 0) {
+        // Widening the column, not choosing (nor sorting by) its heading.
+        m_resizing = edge;
+        m_resizeOrigin = event->position().toPoint().x() - columnWidth(edge);
+        return;
+    }
     QTableView::mousePressEvent(event);
     const QModelIndex pressed = indexAt(event->position().toPoint());
     // A press selects its cell again even when it is current already.
@@ -195,10 +277,27 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 void StringGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (m_resizing >= 0) {
+        setMemberWidth(m_resizing, point.x() - m_resizeOrigin - 1);
+        return;
+    }
+    if (headingEdgeAt(point) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
     const QModelIndex before = currentIndex();
     QTableView::mouseMoveEvent(event);
     if (currentIndex() != before && currentIndex().isValid())
         selectedByMember(currentIndex());
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_resizing >= 0 && event->button() == Qt::LeftButton) {
+        m_resizing = -1;
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {
@@ -267,11 +366,18 @@ QString StringGrid::saveCsv(const QString& path) const {
 
 QString StringGrid::saveWorkbook(const QString& path) const {
     return saveGridWorkbook(
-        *m_grid, sheetName(), [this](int c, int r) { return lookOf(c, r); }, path);
+        *m_grid, exportName(), [this](int c, int r) { return lookOf(c, r); }, path);
 }
 
-QString StringGrid::sheetName() const {
+QString StringGrid::exportName() const {
+    if (m_exportName)
+        return m_exportName();
     return objectName().isEmpty() ? QStringLiteral("grid") : objectName();
+}
+
+QString StringGrid::suggestedPath(const QString& suffix) const {
+    const QString name = exportName() + suffix;
+    return lastExportFolder().isEmpty() ? name : QDir(lastExportFolder()).filePath(name);
 }
 
 void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
@@ -285,14 +391,32 @@ void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
         return;
     const bool csv = chosen == saveCsvAction;
     const QString path =
-        m_messages->saveFileName(sheetName() + (csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx")));
+        m_messages->saveFileName(suggestedPath(csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx")));
     if (path.isEmpty())
         return;
     const QString error = csv ? saveCsv(path) : saveWorkbook(path);
-    if (!error.isEmpty())
+    if (error.isEmpty())
+        lastExportFolder() = QFileInfo(path).absolutePath();
+    else
         m_messages->show((csv ? QStringLiteral("CSV 파일을 저장하지 못했습니다: ")
                               : QStringLiteral("Excel 파일을 저장하지 못했습니다: ")) +
                          path + QStringLiteral("\n") + error);
+}
+
+GridColumnWidths memberColumnWidthsOf(const QWidget& window) {
+    GridColumnWidths grids;
+    for (const StringGrid* grid : window.findChildren<StringGrid*>()) {
+        if (!grid->memberColumnWidths().isEmpty())
+            grids.insert(grid->objectName(), grid->memberColumnWidths());
+    }
+    return grids;
+}
+
+void setMemberColumnWidths(QWidget& window, const GridColumnWidths& grids) {
+    for (StringGrid* grid : window.findChildren<StringGrid*>()) {
+        if (grids.contains(grid->objectName()))
+            grid->setMemberColumnWidths(grids.value(grid->objectName()));
+    }
 }
 
 } // namespace vantorel

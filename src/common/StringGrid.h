@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/Colours.h"
+#include "common/GridText.h"
 #include "common/Messages.h"
 #include "common/TextGrid.h"
+#include "common/WindowLayout.h"
 
 #include <QTableView>
 
@@ -15,8 +17,11 @@ class TextGridModel;
 // A grid of strings over a TextGrid: no headers (row 0 is an ordinary row),
 // grid lines, cells not editable. Each cell's background (and, where the rule
 // says, its text colour and weight) comes from a colour rule; its text is
-// written 2 px right of and below the cell's corner. Ctrl+C copies, and the
-// context menu saves the grid as CSV or as an Excel workbook.
+// written 2 px right of and below the cell's corner, cut with "…" where it is
+// wider than the cell, the whole text then in the cell's tooltip. The member
+// widens a column by dragging the right edge of its heading (row 0's cell, or
+// the fixed heading). Ctrl+C copies, and the context menu saves the grid as CSV
+// or as an Excel workbook; both carry the whole texts.
 //
 // A form places it as a promoted QTableView; the window then hands it the grid
 // it shows and the widths of its columns.
@@ -43,6 +48,13 @@ public:
     void setColourRule(ColourRule rule) { m_rule = std::move(rule); }
     CellLook lookOf(int column, int row) const;
     Rgb colourOf(int column, int row) const { return lookOf(column, row).background; }
+    // The cell's text as painted: whole, or cut to the cell's width with "…".
+    QString shownText(int column, int row) const;
+
+    // The widths the member set by dragging a heading's edge (without the grid
+    // line): they win over the window's widths for as long as the column exists.
+    ColumnWidths memberColumnWidths() const { return m_memberWidths; }
+    void setMemberColumnWidths(const ColumnWidths& widths);
 
     // Shows the grid's content after it changed; columns it gained get 64 px.
     // The cell the member selected last stays current where the grid still has it.
@@ -56,13 +68,20 @@ public:
     void setHeadingRowFixed();
     // Where "CSV로 저장…" and "Excel로 저장…" ask for a file and say that saving failed.
     void setMessages(Messages& messages) { m_messages = &messages; }
+    // What the grid holds and when, for the name an export suggests and its
+    // sheet ("결과_20261212_0908"); asked each time the member saves.
+    void setExportName(std::function<QString()> name) { m_exportName = std::move(name); }
+    QString exportName() const;
+    // The file "CSV로 저장…" or "Excel로 저장…" offers: the export name in the
+    // folder the member last saved a grid to in this run.
+    QString suggestedPath(const QString& suffix) const;
     // What Ctrl+C puts on the clipboard: the selected block with its headings,
     // or the whole grid when nothing is selected.
     QString copiedText() const;
     // Writes the whole grid as CSV; the error's text when it fails.
     QString saveCsv(const QString& path) const;
-    // Writes the whole grid as an Excel workbook, its sheet named after the
-    // grid, the cells in the grid's colours; the error's text when it fails.
+    // Writes the whole grid as an Excel workbook, its sheet named as the export,
+    // the cells in the grid's colours; the error's text when it fails.
     QString saveWorkbook(const QString& path) const;
 
 signals:
@@ -75,20 +94,37 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString sheetName() const;
     void selectedByMember(const QModelIndex& cell);
+    // The column whose heading edge lies under the point, or -1.
+    int headingEdgeAt(const QPoint& point) const;
+    void setMemberWidth(int column, int width);
 
     TextGrid m_emptyGrid;
     TextGrid* m_grid = &m_emptyGrid;
     TextGridModel* m_model;
     QList<int> m_widths;
+    ColumnWidths m_memberWidths;
+    // The column being widened by a drag on row 0's edge, or -1.
+    int m_resizing = -1;
+    // Where the pointer would stand for a column of no width: the drag moves the edge by as much as the
+    // pointer.
+    int m_resizeOrigin = 0;
+    // Widths set by the program, not dragged by the member.
+    bool m_settingWidths = false;
     ColourRule m_rule;
+    std::function<QString()> m_exportName;
     QPoint m_memberCell{-1, -1};
     bool m_headingFixed = false;
     Messages* m_messages = nullptr;
 };
+
+// The member's column widths of the window's grids, by the grids' names, and
+// the other way: for the layout file.
+GridColumnWidths memberColumnWidthsOf(const QWidget& window);
+void setMemberColumnWidths(QWidget& window, const GridColumnWidths& grids);
 
 } // namespace vantorel

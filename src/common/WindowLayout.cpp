@@ -41,6 +41,44 @@ std::optional<QRect> frameOf(const QJsonObject& object) {
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
+// Grids and columns a window keeps widths for, at most: a file naming more is
+// damaged or made to hurt.
+constexpr int kMostGrids = 16;
+constexpr int kMostColumns = 64;
+
+QJsonObject columnsJson(const GridColumnWidths& grids) {
+    QJsonObject object;
+    for (auto grid = grids.begin(); grid != grids.end(); ++grid) {
+        QJsonObject widths;
+        for (auto column = grid->begin(); column != grid->end(); ++column)
+            widths.insert(QString::number(column.key()), column.value());
+        object.insert(grid.key(), widths);
+    }
+    return object;
+}
+
+// The widths that make sense; the others are left out.
+GridColumnWidths columnsOf(const QJsonObject& window) {
+    GridColumnWidths grids;
+    const QJsonObject object = window.value(QStringLiteral("columns")).toObject();
+    for (auto grid = object.begin(); grid != object.end() && grids.size() < kMostGrids; ++grid) {
+        ColumnWidths widths;
+        const QJsonObject columns = grid.value().toObject();
+        for (auto column = columns.begin(); column != columns.end() && widths.size() < kMostColumns;
+             ++column) {
+            bool isIndex = false;
+            const int index = column.key().toInt(&isIndex);
+            const double width = column.value().toDouble(-1);
+            if (isIndex && index >= 0 && index < kMostColumns && width == int(width) &&
+                width >= kNarrowestColumn && width <= kWidestColumn)
+                widths.insert(index, int(width));
+        }
+        if (!widths.isEmpty() && !grid.key().isEmpty())
+            grids.insert(grid.key(), widths);
+    }
+    return grids;
+}
+
 } // namespace
 
 WindowLayout WindowLayout::read(const QString& path) {
@@ -61,6 +99,8 @@ WindowLayout WindowLayout::read(const QString& path) {
     for (auto it = windows.begin(); it != windows.end(); ++it) {
         if (const std::optional<QRect> frame = frameOf(it.value().toObject()))
             layout.m_places.insert(it.key(), *frame);
+        if (const GridColumnWidths columns = columnsOf(it.value().toObject()); !columns.isEmpty())
+            layout.m_columns.insert(it.key(), columns);
     }
     const QJsonArray stocks = doc.object().value(QStringLiteral("stockWindows")).toArray();
     for (const QJsonValue& value : stocks) {
@@ -71,8 +111,9 @@ WindowLayout WindowLayout::read(const QString& path) {
         const QJsonValue code = object.value(QStringLiteral("code"));
         if (!frame || !code.isString())
             continue;
-        layout.m_stockWindows.append(
-            {*frame, code.toString(), object.value(QStringLiteral("chart")).toBool(false)});
+        layout.m_stockWindows.append({*frame, code.toString(),
+                                      object.value(QStringLiteral("chart")).toBool(false),
+                                      columnsOf(object)});
     }
     return layout;
 }
@@ -83,11 +124,18 @@ bool WindowLayout::write(const QString& path) const {
     QJsonObject windows;
     for (auto it = m_places.begin(); it != m_places.end(); ++it)
         windows.insert(it.key(), frameJson(it.value()));
+    for (auto it = m_columns.begin(); it != m_columns.end(); ++it) {
+        QJsonObject window = windows.value(it.key()).toObject();
+        window.insert(QStringLiteral("columns"), columnsJson(it.value()));
+        windows.insert(it.key(), window);
+    }
     QJsonArray stocks;
     for (const StockWindowPlace& place : m_stockWindows) {
         QJsonObject object = frameJson(place.frame);
         object.insert(QStringLiteral("code"), place.code);
         object.insert(QStringLiteral("chart"), place.chart);
+        if (!place.columns.isEmpty())
+            object.insert(QStringLiteral("columns"), columnsJson(place.columns));
         stocks.append(object);
     }
     const QJsonObject doc{{QStringLiteral("windows"), windows}, {QStringLiteral("stockWindows"), stocks}};
@@ -107,6 +155,13 @@ std::optional<QRect> WindowLayout::place(const QString& window) const {
 
 void WindowLayout::setPlace(const QString& window, const QRect& frame) {
     m_places.insert(window, frame);
+}
+
+void WindowLayout::setColumns(const QString& window, const GridColumnWidths& columns) {
+    if (columns.isEmpty())
+        m_columns.remove(window);
+    else
+        m_columns.insert(window, columns);
 }
 
 bool isOnScreens(const QRect& frame, const QList<QRect>& screens) {

@@ -9,11 +9,17 @@
 
 namespace vantorel {
 
+// Column widths a member set in a grid, by column.
+using ColumnWidths = QMap<int, int>;
+// A window's grids' column widths, by the grid's name.
+using GridColumnWidths = QMap<QString, ColumnWidths>;
+
 // A single-stock window as the member left it.
 struct StockWindowPlace {
     QRect frame;
     QString code;
     bool chart = false;
+    GridColumnWidths columns = {};
     friend bool operator==(const StockWindowPlace&, const StockWindowPlace&) = default;
 };
 
@@ -33,6 +39,9 @@ public:
     // The frame (position and size) the window last had.
     std::optional<QRect> place(const QString& window) const;
     void setPlace(const QString& window, const QRect& frame);
+    // The widths the member gave the window's grids' columns.
+    GridColumnWidths columns(const QString& window) const { return m_columns.value(window); }
+    void setColumns(const QString& window, const GridColumnWidths& columns);
     const QList<StockWindowPlace>& stockWindows() const { return m_stockWindows; }
     void setStockWindows(QList<StockWindowPlace> windows) { m_stockWindows = std::move(windows); }
 
@@ -41,9 +50,14 @@ public:
 
 private:
     QMap<QString, QRect> m_places;
+    QMap<QString, GridColumnWidths> m_columns;
     QList<StockWindowPlace> m_stockWindows;
     bool m_damaged = false;
 };
+
+// Column widths a layout keeps: narrower or wider ones are left out.
+inline constexpr int kNarrowestColumn = 8;
+inline constexpr int kWidestColumn = 2000;
 
 // Single-stock windows a layout opens at most: a file listing thousands would
 // otherwise bury the screen in windows at sign-in.

@@ -17,6 +17,11 @@ public:
     TextGrid& grid() { return m_grid; }
     const TextGrid& grid() const { return m_grid; }
 
+    // The minute the table stands for, as a snapshot stem ("20261212_0908");
+    // empty when it stands for none.
+    QString stem() const { return m_stem; }
+    void setStem(const QString& stem) { m_stem = stem; }
+
     // How many times the table has been marked changed.
     qint32 count() const { return m_count; }
     void markChanged();
@@ -27,6 +32,7 @@ signals:
 private:
     TextGrid m_grid{5, 1};
     qint32 m_count = 0;
+    QString m_stem;
 };
 
 } // namespace vantorel

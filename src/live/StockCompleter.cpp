@@ -83,9 +83,25 @@ void StockCompleter::offer() {
     const int width =
         list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth();
     m_completer->complete(QRect(0, 0, std::max(width, m_field->width()), m_field->height()));
+    showWholeRows(list);
     // Nothing picked until the member moves to an offer: Enter on a typed code
     // still runs at once.
     list->setCurrentIndex({});
+}
+
+void StockCompleter::showWholeRows(QAbstractItemView* list) const {
+    // The completer leaves room for a few pixels more, the top of the next offer.
+    const int rows = std::min<int>(m_offers.size(), m_completer->maxVisibleItems());
+    int height = rows * list->sizeHintForRow(0) + 2 * list->frameWidth();
+    if (list->horizontalScrollBar()->isVisible())
+        height += list->horizontalScrollBar()->sizeHint().height();
+    QRect frame = list->geometry();
+    // Above the field when there is no room below it: the bottom stays.
+    if (frame.top() < m_field->mapToGlobal(QPoint(0, 0)).y())
+        frame.setTop(frame.bottom() + 1 - height);
+    else
+        frame.setHeight(height);
+    list->setGeometry(frame);
 }
 
 void StockCompleter::choose(const QString& code) {

@@ -42,6 +42,8 @@ protected:
 
 private:
     void offer();
+    // The list as tall as its visible offers, whole.
+    void showWholeRows(QAbstractItemView* list) const;
     void choose(const QString& code);
 
     QLineEdit* m_field;

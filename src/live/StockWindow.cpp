@@ -43,6 +43,26 @@ QLineSeries* addSeries(QChart* chart, const QString& name, const QColor& colour)
     return series;
 }
 
+// Ticks on whole numbers only, so that no two labels read the same: a step of
+// 1, 2 or 5 times a power of ten, about five of them, the range on its multiples.
+void setWholeNumberRange(QValueAxis* axis, qint64 low, qint64 high) {
+    constexpr qint64 kMostSteps = 5;
+    const qint64 span = std::max<qint64>(high - low, 1);
+    qint64 step = 1;
+    for (qint64 power = 1; step * kMostSteps < span; power *= 10) {
+        for (const qint64 times : {1, 2, 5}) {
+            step = times * power;
+            if (step * kMostSteps >= span)
+                break;
+        }
+    }
+    const auto floorTo = [step](qint64 v) { return (v >= 0 ? v : v - step + 1) / step * step; };
+    const qint64 first = floorTo(low);
+    const qint64 last = floorTo(high + step - 1);
+    axis->setRange(qreal(first), qreal(last));
+    axis->setTickCount(int((last - first) / step) + 1);
+}
+
 } // namespace
 
 StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* transfer, QWidget* parent)
@@ -68,6 +88,10 @@ StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* t
     grid->setColumnWidths({73, 64, 64, 70});
     grid->setHeadingRowFixed();
     grid->setMessages(m_ctx.messages);
+    grid->setExportName([this] {
+        return exportName(
+            {QStringLiteral("종목"), followedCode(), m_ctx.clock.now().toString(QStringLiteral("yyyyMMdd"))});
+    });
     grid->setColourRule([this](int, int row) { return StockDay::rowColour(m_slots, row); });
 
     auto* chart = new QChart();
@@ -274,7 +298,7 @@ void StockWindow::refreshChart() {
                 buy.isEmpty() ? open.addSecs(3600) : QDateTime::fromMSecsSinceEpoch(qint64(buy.last().x()));
             time->setRange(open, std::max(last, open.addSecs(600)));
         } else if (auto* count = qobject_cast<QValueAxis*>(axis)) {
-            count->setRange(qreal(low), qreal(high));
+            setWholeNumberRange(count, low, high);
         }
     }
 }

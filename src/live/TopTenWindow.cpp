@@ -76,6 +76,12 @@ TopTenWindow::TopTenWindow(AppContext& context, const ResultTable& results, Stoc
     m_ui->buyGrid->setColourRule([this](int c, int r) { return m_lists.buyCellLook(c, r); });
     m_ui->sellGrid->setColourRule([this](int c, int r) { return m_lists.sellCellLook(c, r); });
     m_ui->buyGrid->setMessages(m_ctx.messages);
+    m_ui->buyGrid->setExportName([this] {
+        return exportName({QStringLiteral("상위10"), QStringLiteral("매수"), m_shownStem});
+    });
+    m_ui->sellGrid->setExportName([this] {
+        return exportName({QStringLiteral("상위10"), QStringLiteral("매도"), m_shownStem});
+    });
     m_ui->sellGrid->setMessages(m_ctx.messages);
 
     m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
@@ -110,6 +116,7 @@ void TopTenWindow::startFollowing() {
 
 void TopTenWindow::onConditionChanged() {
     m_lists.clearLists();
+    m_shownStem.clear();
     m_ui->buyGrid->refresh();
     m_ui->sellGrid->refresh();
 }
@@ -127,6 +134,7 @@ void TopTenWindow::refresh() {
     m_ui->buyGrid->refresh();
     m_ui->sellGrid->refresh();
     m_seenResultCount = m_results.count();
+    m_shownStem = m_results.stem();
 }
 
 void TopTenWindow::onBuyCellSelected(int, int row) {

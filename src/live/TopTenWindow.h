@@ -66,6 +66,8 @@ private:
     QTimer* m_refreshTimer;
     bool m_following = false;
     qint32 m_seenResultCount = 0;
+    // The minute of the result the lists show.
+    QString m_shownStem;
     qint32 m_selectedBuyRow = 0;
     qint32 m_selectedSellRow = 0;
 };

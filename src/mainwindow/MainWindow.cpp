@@ -90,6 +90,11 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     m_ui->sellGrid->setColumnWidths({42, 69, 119, 84});
     m_ui->resultGrid->setGrid(m_results.grid());
     m_ui->resultGrid->setColumnWidths({56, 60, 54, 53, 47});
+    m_ui->buyGrid->setExportName([this] { return exportName({QStringLiteral("매수"), m_buyStem}); });
+    m_ui->sellGrid->setExportName([this] { return exportName({QStringLiteral("매도"), m_sellStem}); });
+    m_ui->resultGrid->setExportName([this] {
+        return exportName({QStringLiteral("결과"), m_results.stem()});
+    });
     m_ui->buyGrid->setColourRule(
         [this](int c, int r) { return snapshotCellColour(m_buy, c, r, m_ui->stockCodeField->text()); });
     m_ui->sellGrid->setColourRule(
@@ -144,7 +149,7 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     m_auto->setPicker(nine);
     move(0, 0);
     m_layout = WindowLayout::read(m_ctx.folder.layoutFile());
-    putWhereLeft(this, m_layout.place(kMainKey));
+    restorePlace(kMainKey, this);
 
     // Files from an earlier run of the day are read at once, in the background.
     m_dayIndex->updateAll();
@@ -186,8 +191,9 @@ void MainWindow::setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side
     m_transfer->requestFile(name);
 }
 
-void MainWindow::loadSide(QLineEdit* nameField, StringGrid* grid) {
+void MainWindow::loadSide(QLineEdit* nameField, StringGrid* grid, QString& stem) {
     resetGrid(grid->grid(), 4);
+    stem.clear();
     grid->refresh();
     const QString name = nameField->text();
     if (!isValidFileName(name)) {
@@ -202,6 +208,7 @@ void MainWindow::loadSide(QLineEdit* nameField, StringGrid* grid) {
     }
     if (decodeSnapshot(path, m_loadLog)) {
         loadGridFromLines(grid->grid(), m_loadLog);
+        stem = stemOfFileName(name);
         grid->refresh();
     }
 }
@@ -215,11 +222,11 @@ void MainWindow::setSellSide() {
 }
 
 void MainWindow::loadBuySide() {
-    loadSide(m_ui->buyFileField, m_ui->buyGrid);
+    loadSide(m_ui->buyFileField, m_ui->buyGrid, m_buyStem);
 }
 
 void MainWindow::loadSellSide() {
-    loadSide(m_ui->sellFileField, m_ui->sellGrid);
+    loadSide(m_ui->sellFileField, m_ui->sellGrid, m_sellStem);
 }
 
 void MainWindow::buildResult() {
@@ -228,6 +235,8 @@ void MainWindow::buildResult() {
     // Shown cut to two columns, the table's other three come back 64 px wide.
     m_ui->resultGrid->refresh();
     compareSnapshots(m_buy, m_sell, result);
+    // The minute the result stands for: the buy side's, as for its alerts.
+    m_results.setStem(m_buyStem);
     sortRowsDescending(result, 4);
     m_ui->resultGrid->refresh();
     m_ui->resultGrid->scrollToTopRow(m_ui->sellSortButton->isChecked() ? sellEndTopRow(result.rowCount())
@@ -242,6 +251,9 @@ void MainWindow::resetAll() {
     resetGrid(m_buy, 4);
     resetGrid(m_sell, 4);
     resetGrid(m_results.grid(), 5);
+    m_buyStem.clear();
+    m_sellStem.clear();
+    m_results.setStem({});
     m_ui->buyGrid->refresh();
     m_ui->sellGrid->refresh();
     m_ui->resultGrid->refresh();
@@ -270,7 +282,7 @@ StockWindow* MainWindow::openStockWindow(const QString& code) {
 
 TopTenWindow* MainWindow::openTopTenWindow() {
     auto* window = new TopTenWindow(m_ctx, m_results, [this](const QString& code) { openStockWindow(code); });
-    putWhereLeft(window, m_layout.place(kTopTenKey));
+    restorePlace(kTopTenKey, window);
     // Its place is kept when it closes, for the next one.
     window->installEventFilter(this);
     openLiveWindow(window);
@@ -284,7 +296,7 @@ WatchListWindow* MainWindow::openWatchListWindow() {
             [this] { return m_dayIndex->stocks(); });
         m_watchListWindow->setAttribute(Qt::WA_DeleteOnClose);
         markReplayTitle(m_watchListWindow);
-        putWhereLeft(m_watchListWindow, m_layout.place(kWatchListKey));
+        restorePlace(kWatchListKey, m_watchListWindow);
         m_watchListWindow->installEventFilter(this);
     }
     m_watchListWindow->show();
@@ -429,33 +441,45 @@ void MainWindow::showEvent(QShowEvent* event) {
         StockWindow* window = openStockWindow(place.code);
         window->showChart(place.chart);
         putWhereLeft(window, place.frame);
+        setMemberColumnWidths(*window, place.columns);
     }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
         if (auto* window = qobject_cast<TopTenWindow*>(watched))
-            m_layout.setPlace(kTopTenKey, window->frameGeometry());
+            keepPlace(kTopTenKey, *window);
         else if (auto* window = qobject_cast<WatchListWindow*>(watched))
-            m_layout.setPlace(kWatchListKey, window->frameGeometry());
+            keepPlace(kWatchListKey, *window);
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::saveLayout() {
-    m_layout.setPlace(kMainKey, frameGeometry());
+    keepPlace(kMainKey, *this);
     QList<StockWindowPlace> stockWindows;
     for (QWidget* window : liveWindows()) {
         if (auto* stock = qobject_cast<StockWindow*>(window))
-            stockWindows.append({stock->frameGeometry(), stock->followedCode(), stock->isChartShown()});
+            stockWindows.append({stock->frameGeometry(), stock->followedCode(), stock->isChartShown(),
+                                 memberColumnWidthsOf(*stock)});
         else if (qobject_cast<TopTenWindow*>(window))
-            m_layout.setPlace(kTopTenKey, window->frameGeometry());
+            keepPlace(kTopTenKey, *window);
     }
     m_layout.setStockWindows(stockWindows);
     if (m_watchListWindow)
-        m_layout.setPlace(kWatchListKey, m_watchListWindow->frameGeometry());
+        keepPlace(kWatchListKey, *m_watchListWindow);
     // A damaged file is left as it is.
     m_layout.write(m_ctx.folder.layoutFile());
+}
+
+void MainWindow::keepPlace(const QString& key, const QWidget& window) {
+    m_layout.setPlace(key, window.frameGeometry());
+    m_layout.setColumns(key, memberColumnWidthsOf(window));
+}
+
+void MainWindow::restorePlace(const QString& key, QWidget* window) const {
+    putWhereLeft(window, m_layout.place(key));
+    setMemberColumnWidths(*window, m_layout.columns(key));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

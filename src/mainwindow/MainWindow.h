@@ -115,7 +115,9 @@ private:
     void openReplayDialog();
 
     void setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side);
-    void loadSide(QLineEdit* nameField, StringGrid* grid);
+    // Loads the file the name field names into the grid; `stem` becomes the
+    // minute the grid shows, empty when it shows none.
+    void loadSide(QLineEdit* nameField, StringGrid* grid, QString& stem);
     void autoRun(const QDateTime& minute);
     void repaintGrids();
     // A replay's windows say so in their captions, not to be taken for today's.
@@ -124,6 +126,9 @@ private:
     void clearDataFolder();
     // The places of this window and the live ones, into the layout file.
     void saveLayout();
+    // The window's place and its grids' column widths, under its key.
+    void keepPlace(const QString& key, const QWidget& window);
+    void restorePlace(const QString& key, QWidget* window) const;
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     AppContext& m_ctx;
@@ -131,6 +136,9 @@ private:
     TransferWindow* m_transfer = nullptr;
     TextGrid m_buy{4, 1};
     TextGrid m_sell{4, 1};
+    // The minutes the buy and sell grids show.
+    QString m_buyStem;
+    QString m_sellStem;
     ResultTable m_results;
     QTimer* m_autoTimer;
     QStringList m_loadLog;

@@ -26,6 +26,8 @@ ReplayDialog::ReplayDialog(AppContext& context, QWidget* parent)
         m_ui->archiveSourceButton->setChecked(true);
         showSourceDays();
     });
+    m_weekendLook = m_ui->dayCalendar->weekdayTextFormat(Qt::Saturday);
+    connect(m_ui->dayCalendar, &QCalendarWidget::selectionChanged, this, [this] { keepToWeekdays(); });
     connectGuarded(m_ui->browseButton, &QPushButton::clicked, this, messages, &ReplayDialog::browse);
     connectGuarded(m_ui->startButton, &QPushButton::clicked, this, messages, &ReplayDialog::start);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -47,11 +49,19 @@ ReplayChoice ReplayDialog::choice() const {
 void ReplayDialog::showSourceDays() {
     QCalendarWidget* calendar = m_ui->dayCalendar;
     calendar->setDateTextFormat(QDate(), QTextCharFormat());
-    if (m_ui->serverSourceButton->isChecked()) {
-        // The server has every day up to today; today is the live window's.
-        const QDate yesterday = m_ctx.clock.now().date().addDays(-1);
-        calendar->setDateRange(QDate(2000, 1, 1), yesterday);
-        calendar->setSelectedDate(yesterday);
+    const bool server = m_ui->serverSourceButton->isChecked();
+    QTextCharFormat weekend = m_weekendLook;
+    if (server)
+        weekend.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    if (server) {
+        // The server has every trading day up to today; today is the live window's.
+        QDate last = m_ctx.clock.now().date().addDays(-1);
+        while (last.dayOfWeek() > Qt::Friday)
+            last = last.addDays(-1);
+        calendar->setDateRange(QDate(2000, 1, 3), last);
+        calendar->setSelectedDate(last);
         return;
     }
     const QString folder = m_ui->archiveFolderField->text().trimmed();
@@ -65,6 +75,22 @@ void ReplayDialog::showSourceDays() {
     const auto [first, last] = std::minmax_element(m_archiveDays.cbegin(), m_archiveDays.cend());
     calendar->setDateRange(*first, *last);
     calendar->setSelectedDate(*last);
+}
+
+void ReplayDialog::keepToWeekdays() {
+    QCalendarWidget* calendar = m_ui->dayCalendar;
+    const QDate chosen = calendar->selectedDate();
+    if (!m_ui->serverSourceButton->isChecked() || chosen.dayOfWeek() <= Qt::Friday) {
+        m_chosenDay = chosen;
+        return;
+    }
+    const int step = m_chosenDay.isValid() && chosen < m_chosenDay ? -1 : 1;
+    QDate weekday = chosen;
+    while (weekday.dayOfWeek() > Qt::Friday)
+        weekday = weekday.addDays(step);
+    if (weekday > calendar->maximumDate())
+        weekday = calendar->maximumDate();
+    calendar->setSelectedDate(weekday);
 }
 
 void ReplayDialog::browse() {

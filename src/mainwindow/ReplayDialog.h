@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QTextCharFormat>
 #include <QTime>
 
 #include <memory>
@@ -37,6 +38,10 @@ public:
 private:
     // The calendar offers the source's days.
     void showSourceDays();
+    // The data server has no Saturday nor Sunday: a choice of one moves on to
+    // the next weekday the way the member went (back to the last one, past the
+    // calendar's end).
+    void keepToWeekdays();
     void browse();
     // Accepts the choice, or says why it cannot be replayed.
     void start();
@@ -44,6 +49,10 @@ private:
     std::unique_ptr<Ui::ReplayDialog> m_ui;
     AppContext& m_ctx;
     QList<QDate> m_archiveDays;
+    // The day chosen before the last change, and how the calendar shows
+    // weekends when it offers them.
+    QDate m_chosenDay;
+    QTextCharFormat m_weekendLook;
 };
 
 } // namespace vantorel

@@ -41,6 +41,7 @@ ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObje
         m_transfer = std::make_unique<TransferWindow>(m_ctx);
         m_window->attachTransferWindow(m_transfer.get());
         m_scheduler = std::make_unique<SchedulerWindow>(m_ctx, *m_transfer);
+        tellOfADayWithoutFiles(choice.day);
     } else {
         DayIndex& index = m_window->dayIndex();
         m_feed = std::make_unique<ArchiveFeed>(
@@ -54,6 +55,21 @@ ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObje
     // Beside today's window rather than over it.
     m_window->move(32, 32);
     m_window->show();
+}
+
+void ReplaySession::tellOfADayWithoutFiles(const QDate& day) {
+    // A refusal before any file came means the server has nothing for the day
+    // (a holiday); said once, not at every minute the scheduler asks again.
+    connect(&m_transfer->engine(), &TransferEngine::replyHandled, m_bar,
+            [this, day](const TransferReply& reply) {
+                if (reply.outcome == TransferReply::Outcome::Stored)
+                    m_dayHasFiles = true;
+                if (reply.outcome != TransferReply::Outcome::ServerError || m_dayHasFiles || m_toldNoFiles)
+                    return;
+                m_toldNoFiles = true;
+                m_bar->showProblem(QStringLiteral("데이터 서버에 ") + day.toString(Qt::ISODate) +
+                                   QStringLiteral("의 파일이 없습니다."));
+            });
 }
 
 ReplaySession::~ReplaySession() {

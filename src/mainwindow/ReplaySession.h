@@ -37,6 +37,9 @@ public:
     QString folder() const { return m_folder.path(); }
 
 private:
+    // Says in the bar, once, that the data server has no file of the day.
+    void tellOfADayWithoutFiles(const QDate& day);
+
     // The replay clock, held at the day's last minute.
     class DayClock final : public Clock {
     public:
@@ -58,6 +61,9 @@ private:
     std::unique_ptr<SchedulerWindow> m_scheduler;
     std::unique_ptr<MainWindow> m_window;
     ReplayBar* m_bar = nullptr;
+    // Whether the data server sent a file of the day, or said it has none.
+    bool m_dayHasFiles = false;
+    bool m_toldNoFiles = false;
     std::unique_ptr<ArchiveFeed> m_feed;
 };
 

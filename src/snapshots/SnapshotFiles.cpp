@@ -6,12 +6,18 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace vantorel {
 
 QString slotStem(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyyMMdd_HHmm"));
+}
+
+QString stemOfFileName(const QString& name) {
+    static const QRegularExpression snapshotName(QStringLiteral("^[BS](\\d{8}_\\d{4})\\.dat$"));
+    return snapshotName.match(name).captured(1);
 }
 
 QString buyFileName(const QString& stem) {

@@ -15,6 +15,9 @@ QString slotStem(const QDateTime& time);
 // "B" + stem + ".dat" and "S" + stem + ".dat".
 QString buyFileName(const QString& stem);
 QString sellFileName(const QString& stem);
+// The stem of a snapshot file's name ("B20261212_0908.dat" → "20261212_0908");
+// empty for any other name.
+QString stemOfFileName(const QString& name);
 
 // The whole file's bytes, checked to be UTF-8 text (the base64 envelope is ASCII),
 // decoded from base64: the snapshot's payload. Throws Error on any failure.

@@ -60,6 +60,9 @@ WatchListWindow::WatchListWindow(AppContext& context, WatchList& list, AlertNoti
     m_ui->stockGrid->setColumnWidths({64, 110, 80, 268});
     m_ui->logGrid->setGrid(m_logRows);
     m_ui->logGrid->setColumnWidths({44, 64, 110, 150, 70, 70});
+    const auto today = [this] { return m_ctx.clock.now().toString(QStringLiteral("yyyyMMdd")); };
+    m_ui->stockGrid->setExportName([today] { return exportName({QStringLiteral("관심종목"), today()}); });
+    m_ui->logGrid->setExportName([today] { return exportName({QStringLiteral("알림기록"), today()}); });
     for (StringGrid* grid : {m_ui->stockGrid, m_ui->logGrid}) {
         grid->setHeadingRowFixed();
         grid->setMessages(m_ctx.messages);

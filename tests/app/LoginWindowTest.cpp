@@ -362,13 +362,13 @@ TEST_F(LoginWindowTest, FieldsTakeLatin1OnlyAndPastedInjectionSignsNobodyIn) {
     typeText(password, QStringLiteral("1234567"));
     EXPECT_EQ(password->text(), QStringLiteral("123456"));
 
-    // Pasted from the context menu, which the filter does not see.
+    // Pasted from the context menu (Qt's, in Korean), which the filter does not see.
     retypeText(id, {});
     QApplication::clipboard()->setText(QStringLiteral("' OR ''='"));
-    ASSERT_TRUE(chooseContextMenuItem(id, id->rect().center(), QStringLiteral("Paste")));
+    ASSERT_TRUE(chooseContextMenuItem(id, id->rect().center(), QStringLiteral("붙여넣기(P)")));
     EXPECT_EQ(id->text(), QStringLiteral("' OR ''='"));
     retypeText(password, {});
-    ASSERT_TRUE(chooseContextMenuItem(password, password->rect().center(), QStringLiteral("Paste")));
+    ASSERT_TRUE(chooseContextMenuItem(password, password->rect().center(), QStringLiteral("붙여넣기(P)")));
     EXPECT_EQ(password->text(), QStringLiteral("' OR '"));
     clickSignIn(*login);
     EXPECT_EQ(m_messages.shown, QStringList{kWrongCredentials});

@@ -125,5 +125,22 @@ TEST(GridWorkbook, CodesAndNamesAreTextCountsAreNumbersInTheGridsLook) {
     EXPECT_FALSE(QFile::exists(nowhere));
 }
 
+// An export's name: what and when, joined; a part that could name a folder
+// (typed into a code field) cannot.
+TEST(ExportName, JoinsTheGivenPartsAndKeepsToOneFileName) {
+    const struct {
+        QStringList parts;
+        QString name;
+    } cases[] = {
+        {{QStringLiteral("결과"), QStringLiteral("20261212_0908")}, QStringLiteral("결과_20261212_0908")},
+        {{QStringLiteral("매수"), QString()}, QStringLiteral("매수")},
+        {{QStringLiteral("종목"), QStringLiteral("../a:b"), QStringLiteral("20261212")},
+         QStringLiteral("종목_.._a_b_20261212")},
+        {{QStringLiteral("종목"), QStringLiteral("a\\b\t*?")}, QStringLiteral("종목_a_b___")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exportName(c.parts), c.name) << c.parts.join(u'|').toStdString();
+}
+
 } // namespace
 } // namespace vantorel

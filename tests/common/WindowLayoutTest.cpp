@@ -84,6 +84,35 @@ TEST_F(WindowLayoutTest, DamageLeavesTheFileAloneAndTheWindowsWhereTheyOpen) {
               (QList<StockWindowPlace>{{QRect(1, 2, 311, 441), QStringLiteral("005930"), true}}));
 }
 
+// The widths a member gave the grids' columns, with their windows; widths no
+// column can have, and entries that are not widths, are left out.
+TEST_F(WindowLayoutTest, ColumnWidthsComeBackWithTheirWindows) {
+    WindowLayout layout;
+    layout.setPlace(QStringLiteral("main"), QRect(1, 2, 711, 789));
+    layout.setColumns(QStringLiteral("main"), {{QStringLiteral("resultGrid"), {{1, 120}, {4, 60}}},
+                                               {QStringLiteral("buyGrid"), {{0, 80}}}});
+    layout.setStockWindows({{QRect(10, 20, 311, 441),
+                             QStringLiteral("005930"),
+                             true,
+                             {{QStringLiteral("minuteGrid"), {{0, 90}}}}}});
+    ASSERT_TRUE(layout.write(path()));
+    const WindowLayout back = WindowLayout::read(path());
+    EXPECT_EQ(back.columns(QStringLiteral("main")), layout.columns(QStringLiteral("main")));
+    EXPECT_EQ(back.place(QStringLiteral("main")), QRect(1, 2, 711, 789));
+    EXPECT_EQ(back.stockWindows(), layout.stockWindows());
+    EXPECT_TRUE(back.columns(QStringLiteral("topTen")).isEmpty());
+
+    put(R"({"windows":{"main":{"x":1,"y":2,"width":711,"height":789,"columns":{
+"resultGrid":{"1":120,"2":-5,"3":1e9,"4":7,"x":50,"-1":50,"5":60.5,"6":"wide","99999":50},
+"sellGrid":[1,2],"buyGrid":{"0":2000,"1":2001}}}}})");
+    const WindowLayout partly = WindowLayout::read(path());
+    EXPECT_FALSE(partly.isDamaged());
+    EXPECT_EQ(partly.place(QStringLiteral("main")), QRect(1, 2, 711, 789));
+    EXPECT_EQ(partly.columns(QStringLiteral("main")),
+              (GridColumnWidths{{QStringLiteral("resultGrid"), {{1, 120}}},
+                                {QStringLiteral("buyGrid"), {{0, 2000}}}}));
+}
+
 // A named pipe in the layout's place is never opened (that would wait for a
 // writer as the main window opens) and never replaced.
 TEST_F(WindowLayoutTest, ANamedPipeIsDamageNotAWait) {

@@ -46,7 +46,8 @@ TEST(CompareExport, TheResultTableGoesToCsvAndToAWorkbookHeadless) {
     EXPECT_TRUE(csvText.contains(",'@NAVER,")) << csvText.toStdString();
 
     const QJsonObject book = test::readWorkbook(xlsx);
-    EXPECT_EQ(book[QStringLiteral("sheets")].toArray().at(0).toString(), QStringLiteral("resultGrid"));
+    EXPECT_EQ(book[QStringLiteral("sheets")].toArray().at(0).toString(),
+              QStringLiteral("결과_20250701_0901"));
     EXPECT_EQ(book[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
     ASSERT_EQ(rows.size(), 4);

@@ -1,16 +1,19 @@
 #include "help/ManualAddress.h"
 
 #include "support/QtPrinters.h"
+#include "support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace vantorel {
 namespace {
@@ -104,6 +107,32 @@ TEST_F(ManualDocument, TheContentsNameThePageEachChapterStartsOn) {
         ++chapters;
     }
     EXPECT_GE(chapters, 7) << m_pages[0].toStdString();
+}
+
+// What the member reads holds no Markdown: a bold run the parser did not
+// close ("**찾아보기…**로") would print its asterisks.
+TEST_F(ManualDocument, NoMarkdownMarkReachesThePage) {
+    for (int page = 0; page < m_pages.size(); ++page) {
+        for (const char* mark : {"**", "__", "`", "](", "!["})
+            EXPECT_FALSE(m_pages[page].contains(QLatin1String(mark)))
+                << "page " << page + 1 << " shows " << mark << ": " << m_pages[page].toStdString();
+    }
+}
+
+// The build refuses a source that would print a mark, naming the text.
+TEST(ManualBuild, RefusesASourceThatWouldPrintAMarkdownMark) {
+    QTemporaryDir dir;
+    const QString source = QDir(dir.path()).filePath(QStringLiteral("manual.md"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# 표지\n\n# 1. 장\n\n**찾아보기…**로 폴더를 고릅니다.\n");
+    file.close();
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("manual.pdf"));
+    const test::ToolRun run = test::runTool(QStringLiteral("vantorel-manual"), {source, pdf});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(QString::fromUtf8(run.err).contains(QStringLiteral("**찾아보기…**로 폴더를 고릅니다.")))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 TEST_F(ManualDocument, ShowsTheWindowsPictures) {

@@ -127,8 +127,9 @@ TEST(NoticeCheck, AFailedCheckSaysWhyAndOpensNothing) {
          QStringLiteral("Error transferring %1 - server replied: Internal Server Error")
              .arg(checkUrl(replying.port()))},
         // A redirect without a Location to follow.
-        {"302, with the word", replying.port(), 302, 5000, QStringLiteral("Unknown protocol specified")},
-        {"a site that is down", down, 0, 5000, QStringLiteral("Connection refused")},
+        // Qt's own texts, in Korean as the program has them.
+        {"302, with the word", replying.port(), 302, 5000, QStringLiteral("알 수 없는 프로토콜을 지정함")},
+        {"a site that is down", down, 0, 5000, QStringLiteral("연결이 거부됨")},
         {"a site that never answers", silent.port(), 0, 300,
          checkUrl(silent.port()) + QStringLiteral(": no answer within 0.3 s")},
     };

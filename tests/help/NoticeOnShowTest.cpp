@@ -96,7 +96,7 @@ TEST_F(NoticeOnShow, APendingNoticeOpensInTheBrowserEachTimeTheWindowIsShown) {
 TEST_F(NoticeOnShow, ASiteThatIsDownGivesTheStandardErrorBoxAndTheWindowStaysUsable) {
     auto login = showLogin(closedPort());
     ASSERT_TRUE(waitUntil([&] { return !m_messages.errors.isEmpty(); }));
-    EXPECT_EQ(m_messages.errors, QStringList{QStringLiteral("Connection refused")});
+    EXPECT_EQ(m_messages.errors, QStringList{QStringLiteral("연결이 거부됨")});
     EXPECT_TRUE(m_messages.shown.isEmpty());
     EXPECT_TRUE(m_opener.opened.isEmpty());
     EXPECT_TRUE(login->isVisible());

@@ -21,6 +21,7 @@
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +79,23 @@ protected:
         QTest::keyClicks(codeField(), code);
     }
     const TextGrid& grid() const { return minuteGrid()->grid(); }
+    // The day's stocks from a buy file of 08:59 (the lines' stocks), the window
+    // active and its code field ready to be typed over: the field's offer list.
+    QAbstractItemView* offersOver(const QList<QByteArray>& lines) {
+        QFile f(QDir(m_context->folder.dataFolder()).filePath(QStringLiteral("B20250701_0859.dat")));
+        if (!f.open(QIODevice::WriteOnly))
+            return nullptr;
+        f.write(test::snapshotFile(lines));
+        f.close();
+        m_index->updateAll();
+        m_index->waitForIdle();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            return nullptr;
+        codeField()->setFocus();
+        codeField()->selectAll();
+        return m_window->findChild<StockCompleter*>()->popup();
+    }
     QStringList requested() const {
         QStringList names;
         const QByteArray bytes = m_server.received();
@@ -166,6 +184,40 @@ TEST_F(SingleStockWindow, AQueryListsTheDayAndTheLiveRefreshAppendsEachNewMinute
     EXPECT_EQ(m_window->size(), QSize(311, 441));
 }
 
+// The count axis reads whole numbers, each once, for small counts as for large.
+TEST_F(SingleStockWindow, TheChartsCountAxisNeverRepeatsALabel) {
+    QTest::mouseClick(control<QPushButton>("chartButton"), Qt::LeftButton);
+    // The labels as the chart drew them: the ones that read as numbers.
+    const auto countLabels = [&] {
+        QStringList labels;
+        for (QGraphicsItem* item : chartView()->scene()->items()) {
+            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+                bool number = false;
+                text->toPlainText().toLongLong(&number);
+                if (number)
+                    labels << text->toPlainText();
+            }
+        }
+        return labels;
+    };
+    const struct {
+        int buy;
+        int sell;
+    } days[] = {{1, 0}, {3, 1}, {0, 7}, {1234, 17}};
+    for (const auto& day : days) {
+        for (int m = 0; m < 5; ++m)
+            putMinute(9, m, day.buy, day.sell);
+        typeCode(QStringLiteral("005930"));
+        QTest::keyClick(codeField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return m_window->isFollowing(); }));
+        QApplication::processEvents();
+        const QStringList labels = countLabels();
+        EXPECT_GE(labels.size(), 2) << day.buy << " " << day.sell;
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << day.buy << " " << day.sell << ": " << labels.join(u' ').toStdString();
+    }
+}
+
 // Tab and Shift+Tab move the focus as everywhere else (Qt gives them the text
 // "\t"); only a key that types into the code ends the live refresh.
 TEST_F(SingleStockWindow, TabbingOutOfTheCodeKeepsTheLiveRefresh) {
@@ -227,22 +279,28 @@ QStringList shownOffers(QAbstractItemView* list) {
     return rows;
 }
 
+// More offers than the list shows: ten whole rows, not the top of an eleventh.
+TEST_F(SingleStockWindow, TheOffersShowTenWholeRows) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < 15; ++i)
+        lines << QStringLiteral("085900,0050%1,삼성%1,1").arg(i + 10).toUtf8();
+    QAbstractItemView* list = offersOver(lines);
+    ASSERT_TRUE(list);
+    type(QStringLiteral("0050"));
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(shownOffers(list).size(), 15);
+    QWidget* rows = list->viewport();
+    EXPECT_EQ(list->indexAt(QPoint(1, 0)).row(), 0);
+    EXPECT_EQ(list->indexAt(QPoint(1, rows->height() - 1)).row(), 9);
+    EXPECT_EQ(list->visualRect(list->model()->index(9, 0)).bottom(), rows->height() - 1);
+}
+
 TEST_F(SingleStockWindow, TheCodeFieldOffersTheDaysStocksAndTakesTheChosenCode) {
     for (QTime t(9, 0); t <= QTime(10, 5); t = t.addSecs(60))
         putMinute(t.hour(), t.minute(), 3, 1);
-    {
-        QFile f(QDir(m_context->folder.dataFolder()).filePath(QStringLiteral("B20250701_0859.dat")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(test::snapshotFile({"085900,005930,삼성전자,1", "085900,005935,삼성전자우,1",
-                                    "085900,009150,삼성전기,1", "085900,000660,SK하이닉스,1"}));
-    }
-    m_index->updateAll();
-    m_index->waitForIdle();
-    m_window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    codeField()->setFocus();
-    codeField()->selectAll();
-    auto* list = m_window->findChild<StockCompleter*>()->popup();
+    QAbstractItemView* list = offersOver({"085900,005930,삼성전자,1", "085900,005935,삼성전자우,1",
+                                          "085900,009150,삼성전기,1", "085900,000660,SK하이닉스,1"});
+    ASSERT_TRUE(list);
 
     // Initials from the input method, one commit each.
     for (const QString& initial : {QStringLiteral("ㅅ"), QStringLiteral("ㅅ"), QStringLiteral("ㅈ")})

@@ -10,12 +10,14 @@
 #include "snapshots/TransferWindow.h"
 #include "support/Controls.h"
 #include "support/EventLoop.h"
+#include "support/Menus.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
 #include "support/SettableClock.h"
 #include "support/Snapshots.h"
 #include "support/ToolProcess.h"
 #include "support/Typing.h"
+#include "support/Workbook.h"
 #include "watch/WatchListWindow.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,8 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -94,6 +98,13 @@ protected:
         QTest::mouseClick(control<QRadioButton>(radioButton), Qt::LeftButton, {}, QPoint(6, 9));
     }
     qint32 resultCount() const { return m_main->results().count(); }
+    // The main window of the next run, after this one's end.
+    void reopen() {
+        m_main.reset();
+        m_main = std::make_unique<MainWindow>(*m_context);
+        m_main->attachTransferWindow(m_transfer.get());
+        m_main->show();
+    }
     static QString codeOf(QWidget* stockWindow) {
         return test::control<QLineEdit>(*stockWindow, "codeField")->text();
     }
@@ -489,16 +500,71 @@ TEST_F(MainWindowTest, TheFindFieldOffersTheDaysStocksByInitials) {
     EXPECT_FALSE(list->isVisible());
 }
 
+// Each grid offers its export under what it holds and when (the minute it
+// shows, the stock and day it follows), in the folder the member saved to
+// last; the workbook's sheet is named the same.
+TEST_F(MainWindowTest, ExportsAreNamedForWhatTheGridHoldsAndWhen) {
+    addFile(QStringLiteral("B20250701_1015.dat"),
+            test::snapshotFile({"101500,005930,삼성전자,5", "101500,000660,SK하이닉스,2"}));
+    addFile(QStringLiteral("S20250701_1014.dat"), test::snapshotFile({"101400,005930,삼성전자,1"}));
+    m_main->show();
+    picker("buyPicker")->setDateTime(at(10, 15));
+    click("buySetButton");
+    click("buyLoadButton");
+    picker("sellPicker")->setDateTime(at(10, 14));
+    click("sellSetButton");
+    click("sellLoadButton");
+    click("resultButton");
+    TopTenWindow* topTen = m_main->openTopTenWindow();
+    QTest::mouseClick(test::control<QPushButton>(*topTen, "queryButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return topTen->seenResultCount() == resultCount(); }));
+    StockWindow* stock = m_main->openStockWindow(QStringLiteral("005930"));
+    WatchListWindow* watchList = m_main->openWatchListWindow();
+    const auto save = [&](QWidget* window, const char* gridName, const QString& item) {
+        auto* grid = test::control<StringGrid>(*window, gridName);
+        EXPECT_TRUE(test::chooseContextMenuItem(grid->viewport(), cellCentre(grid, 0, 0), item)) << gridName;
+        return m_messages.asked.isEmpty() ? QString() : m_messages.asked.last();
+    };
+
+    // Saved somewhere (the first save of a run offers the name alone, where
+    // the dialog opens); from then on names are offered in that folder.
+    QTemporaryDir exports;
+    const QString workbook = QDir(exports.path()).filePath(QStringLiteral("아무이름.xlsx"));
+    m_messages.saveAnswers << workbook;
+    EXPECT_EQ(QFileInfo(save(m_main.get(), "resultGrid", QStringLiteral("Excel로 저장…"))).fileName(),
+              QStringLiteral("결과_20250701_1015.xlsx"));
+    EXPECT_EQ(test::readWorkbook(workbook)[QStringLiteral("sheets")].toArray().at(0).toString(),
+              QStringLiteral("결과_20250701_1015"));
+
+    const struct {
+        QWidget* window;
+        const char* grid;
+        const char* name;
+    } grids[] = {
+        {m_main.get(), "buyGrid", "매수_20250701_1015.csv"},
+        {m_main.get(), "sellGrid", "매도_20250701_1014.csv"},
+        {m_main.get(), "resultGrid", "결과_20250701_1015.csv"},
+        {topTen, "buyGrid", "상위10_매수_20250701_1015.csv"},
+        {topTen, "sellGrid", "상위10_매도_20250701_1015.csv"},
+        {stock, "minuteGrid", "종목_005930_20250701.csv"},
+        {watchList, "stockGrid", "관심종목_20250701.csv"},
+        {watchList, "logGrid", "알림기록_20250701.csv"},
+    };
+    for (const auto& grid : grids)
+        EXPECT_EQ(save(grid.window, grid.grid, QStringLiteral("CSV로 저장…")),
+                  QDir(exports.path()).filePath(QString::fromUtf8(grid.name)))
+            << grid.grid;
+
+    // Emptied, a grid shows no minute and says only what it holds.
+    click("resetButton");
+    EXPECT_EQ(save(m_main.get(), "buyGrid", QStringLiteral("CSV로 저장…")),
+              QDir(exports.path()).filePath(QStringLiteral("매수.csv")));
+}
+
 // The windows open where the member left them at the last run's end, the
 // single-stock windows with their codes and charts but not queried.
 TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
     const QString layoutFile = m_context->folder.layoutFile();
-    const auto restart = [&] {
-        m_main.reset();
-        m_main = std::make_unique<MainWindow>(*m_context);
-        m_main->attachTransferWindow(m_transfer.get());
-        m_main->show();
-    };
     WindowLayout left;
     left.setPlace(QStringLiteral("main"), QRect(30, 40, 711, 789));
     left.setPlace(QStringLiteral("topTen"), QRect(50, 60, 300, 300));
@@ -507,7 +573,7 @@ TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
                           {QRect(120, 130, 311, 441), QStringLiteral("000660"), false}});
     ASSERT_TRUE(left.write(layoutFile));
 
-    restart();
+    reopen();
     EXPECT_EQ(m_main->pos(), QPoint(30, 40));
     QList<QWidget*> live = m_main->liveWindows();
     ASSERT_EQ(live.size(), 2);
@@ -559,7 +625,7 @@ TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
     away.setPlace(QStringLiteral("topTen"), QRect(-3000, -3000, 300, 300));
     away.setStockWindows({{QRect(100, 9000, 311, 441), QStringLiteral("005930"), false}});
     ASSERT_TRUE(away.write(layoutFile));
-    restart();
+    reopen();
     EXPECT_EQ(m_main->pos(), QPoint(0, 0));
     EXPECT_EQ(m_main->openTopTenWindow()->pos(), QPoint(10, 10));
     ASSERT_EQ(m_main->liveWindows().size(), 2);
@@ -570,12 +636,53 @@ TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("{not json");
     damaged.close();
-    restart();
+    reopen();
     EXPECT_EQ(m_main->pos(), QPoint(0, 0));
     EXPECT_TRUE(m_main->liveWindows().isEmpty());
     EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
     ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
     EXPECT_EQ(damaged.readAll(), QByteArray("{not json"));
+}
+
+// A column the member widened comes back at the next run with its window's
+// place; the other columns keep the widths the windows start with.
+TEST_F(MainWindowTest, WidenedColumnsComeBackWithTheirWindows) {
+    const QString layoutFile = m_context->folder.layoutFile();
+    WindowLayout left;
+    left.setColumns(QStringLiteral("topTen"), {{QStringLiteral("sellGrid"), {{2, 99}}}});
+    left.setStockWindows({{QRect(100, 110, 311, 441),
+                           QStringLiteral("005930"),
+                           false,
+                           {{QStringLiteral("minuteGrid"), {{0, 90}}}}}});
+    ASSERT_TRUE(left.write(layoutFile));
+    reopen();
+    StringGrid* buy = grid("buyGrid");
+    EXPECT_EQ(buy->columnWidth(2), 114 + 1);
+    ASSERT_EQ(m_main->liveWindows().size(), 1);
+    auto* minutes = test::control<StringGrid>(*m_main->liveWindows()[0], "minuteGrid");
+    EXPECT_EQ(minutes->columnWidth(0), 91);
+    EXPECT_EQ(minutes->columnWidth(1), 65);
+    auto* topTenSells = test::control<StringGrid>(*m_main->openTopTenWindow(), "sellGrid");
+    EXPECT_EQ(topTenSells->columnWidth(2), 100);
+    EXPECT_EQ(topTenSells->columnWidth(1), 61);
+
+    // The member widens the buy grid's third column by 30 px.
+    const QPoint edge(buy->columnViewportPosition(2) + buy->columnWidth(2) - 1, 5);
+    QTest::mousePress(buy->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(buy->viewport(), edge + QPoint(30, 0));
+    QTest::mouseRelease(buy->viewport(), Qt::LeftButton, {}, edge + QPoint(30, 0));
+    EXPECT_EQ(buy->columnWidth(2), 145);
+    EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
+    const WindowLayout saved = WindowLayout::read(layoutFile);
+    EXPECT_EQ(saved.columns(QStringLiteral("main")),
+              (GridColumnWidths{{QStringLiteral("buyGrid"), {{2, 144}}}}));
+    EXPECT_EQ(saved.columns(QStringLiteral("topTen")), left.columns(QStringLiteral("topTen")));
+    ASSERT_EQ(saved.stockWindows().size(), 1);
+    EXPECT_EQ(saved.stockWindows()[0].columns, left.stockWindows()[0].columns);
+
+    reopen();
+    EXPECT_EQ(grid("buyGrid")->columnWidth(2), 145);
+    EXPECT_EQ(grid("sellGrid")->columnWidth(2), 119 + 1);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -247,6 +250,80 @@ TEST_F(ReplayWindowTest, AProblemWithAnArchiveFileFitsTheBarAndIsWholeInItsToolt
 // A replay from the data server: its own transfer and scheduler fill its own
 // folder with the earlier day while today's window, folder and scheduler go on
 // as before; closing it removes its folder and its windows, and only it.
+// A click on the calendar's day as the member sees it: the first cell that
+// reads the day's number.
+void clickDay(QCalendarWidget& calendar, int day) {
+    auto* view = calendar.findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    const QAbstractItemModel* days = view->model();
+    for (int row = 1; row < days->rowCount(); ++row) {
+        for (int column = 0; column < days->columnCount(); ++column) {
+            const QModelIndex cell = days->index(row, column);
+            if (cell.data().toInt() == day) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                return;
+            }
+        }
+    }
+    ADD_FAILURE() << "no day " << day << " in the calendar";
+}
+
+// The data server has no Saturdays nor Sundays: the calendar never lands on one.
+TEST_F(ReplayWindowTest, TheDataServersCalendarOffersNoWeekends) {
+    const Config config{{}, QStringLiteral("127.0.0.1"), 1};
+    // On a Monday yesterday was a Sunday: the Friday before is the last day.
+    m_clock.set(QDateTime(QDate(2025, 7, 7), QTime(10, 0)));
+    AppContext onMonday{m_messages, m_clock, ProgramFolder(m_dir.path()), config};
+    ReplayDialog monday(onMonday);
+    EXPECT_EQ(monday.choice().day, QDate(2025, 7, 4));
+    EXPECT_EQ(control<QCalendarWidget>(monday, "dayCalendar")->maximumDate(), QDate(2025, 7, 4));
+
+    m_clock.set(QDateTime(QDate(2025, 7, 16), QTime(10, 0)));
+    AppContext context{m_messages, m_clock, ProgramFolder(m_dir.path()), config};
+    ReplayDialog dialog(context);
+    dialog.show();
+    auto* calendar = control<QCalendarWidget>(dialog, "dayCalendar");
+    QWidget* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    EXPECT_EQ(dialog.choice().day, QDate(2025, 7, 15));
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QDate day;
+    } steps[] = {
+        {"a click on Saturday, back from Tuesday", [&] { clickDay(*calendar, 12); }, QDate(2025, 7, 11)},
+        {"right from Friday", [&] { QTest::keyClick(days, Qt::Key_Right); }, QDate(2025, 7, 14)},
+        {"left from Monday", [&] { QTest::keyClick(days, Qt::Key_Left); }, QDate(2025, 7, 11)},
+        {"a click on Sunday, back", [&] { clickDay(*calendar, 6); }, QDate(2025, 7, 4)},
+        {"a click on a weekday", [&] { clickDay(*calendar, 9); }, QDate(2025, 7, 9)},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(dialog.choice().day, step.day) << step.what;
+    }
+}
+
+// A day the data server has no file of (a holiday) says so in the bar once its
+// first minute is refused, and only once.
+TEST_F(ReplayWindowTest, ADayTheServerHasNothingForSaysSoInTheBarOnce) {
+    QTemporaryDir nothing;
+    dataserver::DataServerProcess server{{QStringLiteral("--root"), nothing.path(), QStringLiteral("--now"),
+                                          QStringLiteral("2025-07-02T10:30:00")}};
+    openLive(server.port());
+    QPointer<ReplaySession> session = startReplay({});
+    ASSERT_TRUE(session);
+    MainWindow& replay = session->window();
+    const QLabel* state = control<QLabel>(replay, "replayStateLabel");
+    ASSERT_TRUE(waitUntil([&] { return !state->text().isEmpty(); }, 10000));
+    EXPECT_EQ(state->toolTip(), QStringLiteral("데이터 서버에 2025-07-01의 파일이 없습니다."));
+    // Paused and resumed, the state is clear; the next minutes are refused as
+    // well, and the bar is not told again.
+    click(replay, "pauseButton");
+    click(replay, "resumeButton");
+    EXPECT_TRUE(state->text().isEmpty());
+    advance(3000);
+    test::spin(1500);
+    EXPECT_TRUE(state->text().isEmpty()) << state->text().toStdString();
+}
+
 TEST_F(ReplayWindowTest, TodayIsUntouchedAndClosingTheReplayFreesWhatItMade) {
     dataserver::DataServerProcess server{{QStringLiteral("--synthetic"), QStringLiteral("--stocks"),
                                           QStringLiteral("40"), QStringLiteral("--now"),

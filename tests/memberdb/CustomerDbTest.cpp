@@ -97,7 +97,8 @@ TEST_F(CustomerDbTest, ErrorsCarryTheServersText) {
     const QString fetch = errorOf([&] {
         db.exec(QStringLiteral("SELECT :t AS t"), {{QStringLiteral(":t"), QStringLiteral("가나다")}});
     });
-    EXPECT_EQ(fetch, QStringLiteral("QMYSQL: Unable to fetch data"));
+    // The driver's own text, in Korean as Qt's texts are.
+    EXPECT_EQ(fetch, QStringLiteral("QMYSQL: 데이터를 가져올 수 없음"));
     // The connection is still good after a refused statement.
     EXPECT_EQ(db.exec(QStringLiteral("SELECT 7 AS n"))[0].value(QStringLiteral("n")).toInt(), 7);
 }

@@ -189,7 +189,7 @@ TEST_F(SmsGateway, TransportFailuresKeepTheTransportsOwnText) {
     const quint16 freePort = closed.port();
     closed.close();
     nobody.url = QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(freePort);
-    EXPECT_EQ(sendOutcome(nobody, m_clock), QStringLiteral("Connection refused"));
+    EXPECT_EQ(sendOutcome(nobody, m_clock), QStringLiteral("연결이 거부됨"));
     EXPECT_TRUE(m_gateway.accepted().isEmpty());
 }
 

@@ -418,7 +418,8 @@ TEST(TransferEngineStart, AFailedFirstConnectionIsAStartErrorAndIsRetried) {
     QObject::connect(&engine, &TransferEngine::startFailed, [&](const QString& t) { startErrors << t; });
     engine.start();
     ASSERT_TRUE(waitUntil([&] { return !startErrors.isEmpty(); }));
-    EXPECT_EQ(startErrors, QStringList{QStringLiteral("Connection refused")});
+    // The socket's own text, in Korean as Qt's texts are.
+    EXPECT_EQ(startErrors, QStringList{QStringLiteral("연결이 거부됨")});
     ScriptedServer server(port);
     ASSERT_TRUE(waitUntil([&] { return engine.isConnected(); }));
     EXPECT_EQ(startErrors.size(), 1);

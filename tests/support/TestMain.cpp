@@ -1,3 +1,4 @@
+#include "common/KoreanLocale.h"
 #include "memberdb/CustomerDb.h"
 #include "support/MemberDb.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
         vantorel::CustomerDb::setDefaultApi(*api);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own texts and formats as the program has them.
+    vantorel::useKoreanForQt(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -33,6 +33,7 @@
 #include "snapshots/TransferEngine.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,7 +119,8 @@ int grid(const QStringList& args, bool json) {
 }
 
 // The result table as the result grid's menu saves it: "CSV로 저장…" to --csv,
-// "Excel로 저장…" (its sheet named after the grid, its colours) to --xlsx.
+// "Excel로 저장…" (its sheet named as the grid's export, for the buy file's
+// minute, its colours) to --xlsx.
 int compare(QStringList args, bool json) {
     QString csvPath;
     QString workbookPath;
@@ -149,7 +151,7 @@ int compare(QStringList args, bool json) {
     }
     if (!workbookPath.isEmpty()) {
         const QString error = saveGridWorkbook(
-            result, QStringLiteral("resultGrid"),
+            result, exportName({QStringLiteral("결과"), stemOfFileName(QFileInfo(files[0]).fileName())}),
             [&result](int c, int r) { return CellLook(resultCellColour(result, c, r, {})); }, workbookPath);
         if (!error.isEmpty()) {
             err(QStringLiteral("Excel 파일을 저장하지 못했습니다: ") + workbookPath + QStringLiteral("\n") +

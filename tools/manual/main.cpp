@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -58,6 +59,19 @@ QTextCursor selecting(QTextDocument& doc, const QTextFragment& fragment) {
     cursor.setPosition(fragment.position());
     cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
     return cursor;
+}
+
+// Markdown the parser took for text (a bold run CommonMark does not close, as
+// one ending in "…" before a Hangul particle; a code span or link left open)
+// would print as it stands: the build stops and names the text instead.
+void refuseMarkdownLeftAsText(QTextDocument& doc) {
+    static const QRegularExpression mark(
+        QStringLiteral(R"(\*\*|__|`|\]\(|!\[|^#{1,6}\s|^\s*[-*+]\s|</?[A-Za-z][^>]*>)"));
+    forEachBlock(doc, [](const QTextBlock& block) {
+        if (const QRegularExpressionMatch found = mark.match(block.text()); found.hasMatch())
+            fail(QStringLiteral("the manual would print the Markdown mark \"%1\" as text in: %2")
+                     .arg(found.captured(), block.text()));
+    });
 }
 
 // Sizes of the headings, by level; the cover's title is larger still.
@@ -145,6 +159,7 @@ std::unique_ptr<QTextDocument> layOut(const QString& markdown, const QDir& sourc
     auto doc = std::make_unique<QTextDocument>();
     doc->setDefaultFont(QFont(kFont, 10.5));
     doc->setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    refuseMarkdownLeftAsText(*doc);
     bool firstHeading = true;
     forEachBlock(*doc, [&](const QTextBlock& block) {
         QTextCursor cursor(block);

@@ -7,6 +7,7 @@
 #include "DataServer.h"
 #include "Envelope.h"
 #include "app/LoginWindow.h"
+#include "common/KoreanLocale.h"
 #include "common/MessageBoxes.h"
 #include "common/StringGrid.h"
 #include "help/ManualAddress.h"
@@ -199,6 +200,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantorel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // As the program starts: what Qt draws in Korean.
+    useKoreanForQt(app);
     if (argc != 2) {
         std::fprintf(stderr, "usage: vantorel-uitour OUT_DIR\n");
         return 2;
