@@ -15,6 +15,7 @@ namespace {
 constexpr int kFirstWaitMs = 100;
 constexpr int kLongestWaitWhileCurrentMs = 1000;
 constexpr int kLongestWaitAfterMs = 60000;
+constexpr int kFirstWaitSetAsideMs = 1000;
 constexpr qint64 kAskingAfterMinuteSecs = 10 * 60;
 
 QDateTime minuteOf(const QDateTime& time) {
@@ -63,7 +64,11 @@ bool DownloadScheduler::isWaiting(const QString& fileName) const {
 
 bool DownloadScheduler::mayStillArrive(const QString& fileName) const {
     const auto it = m_asked.constFind(fileName);
-    return it != m_asked.cend() && (it->waiting || m_clock.now() < lastRequest(it->minute));
+    return it != m_asked.cend() && (it->waiting || it->onceMore || m_clock.now() < lastRequest(it->minute));
+}
+
+bool DownloadScheduler::anyWaiting() const {
+    return std::any_of(m_asked.cbegin(), m_asked.cend(), [](const Asked& asked) { return asked.waiting; });
 }
 
 void DownloadScheduler::ask(const QString& fileName, const QDateTime& minute, const QDateTime& now) {
@@ -76,6 +81,15 @@ void DownloadScheduler::ask(const QString& fileName, const QDateTime& minute, co
     // Not sent: asked for again as if the server had not had it.
     if (!asked.waiting)
         asked.nextRequest = now.addMSecs(asked.waitMs);
+    else
+        asked.onceMore = false;
+}
+
+void DownloadScheduler::askAgain(const QString& fileName, const QDateTime& now) {
+    if (present(fileName))
+        m_asked.remove(fileName);
+    else
+        ask(fileName, m_asked.value(fileName).minute, now);
 }
 
 void DownloadScheduler::askForMinute(const QDateTime& minute, const QDateTime& now) {
@@ -83,10 +97,14 @@ void DownloadScheduler::askForMinute(const QDateTime& minute, const QDateTime& n
     for (const QString& name : {buyFileName(stem), sellFileName(stem)}) {
         if (isWaiting(name))
             continue;
-        if (present(name))
+        if (present(name)) {
             m_asked.remove(name);
-        else
+        } else if (!m_setAside.contains(name)) {
             ask(name, minute, now);
+        } else if (!m_asked.contains(name) && name != m_lostTo) {
+            // Given up, and not what broke the connection: once more, after the others.
+            m_asked.insert(name, {minute, false, kFirstWaitSetAsideMs, now, true});
+        }
     }
 }
 
@@ -123,28 +141,37 @@ void DownloadScheduler::clockPass() {
 
     // The missing files whose wait is over, while their minute still counts.
     QStringList due;
+    QStringList dueSetAside;
     for (auto it = m_asked.begin(); it != m_asked.end();) {
-        if (!it->waiting && now >= lastRequest(it->minute)) {
+        if (!it->waiting && !it->onceMore && now >= lastRequest(it->minute)) {
             it = m_asked.erase(it);
             continue;
         }
         if (!it->waiting && it->nextRequest <= now)
-            due << it.key();
+            (m_setAside.contains(it.key()) ? dueSetAside : due) << it.key();
         ++it;
     }
     if (!m_connected)
         return;
-    for (const QString& name : std::as_const(due)) {
-        if (present(name))
-            m_asked.remove(name);
-        else
-            ask(name, m_asked.value(name).minute, now);
+    for (const QString& name : std::as_const(due))
+        askAgain(name, now);
+    // Whatever breaks the connection goes alone, so that it takes no other answer with it.
+    for (const QString& name : std::as_const(dueSetAside)) {
+        if (anyWaiting())
+            return;
+        askAgain(name, now);
     }
 }
 
 void DownloadScheduler::replyHandled(const TransferReply& reply) {
     if (reply.outcome == TransferReply::Outcome::UnknownHeader)
         return;
+    bool setAsideNow = false;
+    if (reply.brokeConnection && !reply.requested.isEmpty()) {
+        m_lostTo = reply.requested;
+        setAsideNow = !m_setAside.contains(reply.requested);
+        m_setAside.insert(reply.requested);
+    }
     const auto it = m_asked.find(reply.requested);
     if (it == m_asked.end())
         return;
@@ -152,8 +179,14 @@ void DownloadScheduler::replyHandled(const TransferReply& reply) {
         m_asked.erase(it);
         return;
     }
+    if (setAsideNow) {
+        it->waitMs = kFirstWaitSetAsideMs;
+        it->onceMore = true;
+    }
     const QDateTime now = m_clock.now();
-    const int longest = now < it->minute.addSecs(60) ? kLongestWaitWhileCurrentMs : kLongestWaitAfterMs;
+    const int longest = now < it->minute.addSecs(60) && !m_setAside.contains(reply.requested)
+                            ? kLongestWaitWhileCurrentMs
+                            : kLongestWaitAfterMs;
     it->waiting = false;
     it->nextRequest = now.addMSecs(it->waitMs);
     it->waitMs = std::min(it->waitMs * 2, longest);
@@ -161,6 +194,7 @@ void DownloadScheduler::replyHandled(const TransferReply& reply) {
 
 void DownloadScheduler::connectionLost() {
     m_connected = false;
+    m_lostTo.clear();
     // What was on its way will not be answered.
     for (Asked& asked : m_asked)
         asked.waiting = false;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -25,8 +26,14 @@ namespace vantorel {
 // Whenever the connection comes back after a loss, every missing file of the
 // day is asked for once more. A file in the data folder is never asked for
 // again, and no file is asked for while a request for it waits for its answer:
-// the answer or the loss of the connection ends the wait. Times are the
-// clock's, so that tests set them.
+// the answer or the loss of the connection ends the wait.
+// A file whose reply broke the connection (a length no file can have, say)
+// would take everything asked after it down with it, again at every
+// reconnection: it is set aside. It is asked for alone, once no other request
+// waits, 1 s after its answer, the wait doubling up to 60 s, until ten minutes
+// after its minute (at least once more, for a file of a minute already past);
+// after a reconnection it did not cause, once more. Times are the clock's, so
+// that tests set them.
 class DownloadScheduler : public QObject {
     Q_OBJECT
 public:
@@ -67,12 +74,18 @@ private:
         bool waiting = false;
         int waitMs = 0; // before the next request, once the answer is in
         QDateTime nextRequest;
+        // Asked for once more although its minute no longer counts.
+        bool onceMore = false;
     };
 
     bool present(const QString& fileName) const;
-    // Asks for the minute's files that are not in and not waited for.
+    // Asks for the minute's files that are not in and not waited for; a file
+    // set aside is left to the clock pass.
     void askForMinute(const QDateTime& minute, const QDateTime& now);
     void ask(const QString& fileName, const QDateTime& minute, const QDateTime& now);
+    // A file already asked for, unless it came meanwhile.
+    void askAgain(const QString& fileName, const QDateTime& now);
+    bool anyWaiting() const;
     // When the clock pass stops asking for a file of the minute.
     static QDateTime lastRequest(const QDateTime& minute);
 
@@ -86,6 +99,10 @@ private:
     // Every minute up to this one has been asked for once.
     QDateTime m_askedThrough;
     QMap<QString, Asked> m_asked;
+    // Files whose reply broke the connection, and the one that broke the
+    // connection now lost.
+    QSet<QString> m_setAside;
+    QString m_lostTo;
 };
 
 } // namespace vantorel

@@ -12,7 +12,8 @@ class TransferWindow;
 // The hidden window that keeps the data folder supplied with the day's files:
 // one backlog pass at start, then each minute's two files as it begins, a
 // missing file again while it may still come, and every missing file of the day
-// again whenever the data server's connection comes back.
+// again whenever the data server's connection comes back; a file whose reply
+// broke the connection alone, after the others.
 class SchedulerWindow : public QWidget {
     Q_OBJECT
 public:

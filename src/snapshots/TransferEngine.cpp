@@ -160,7 +160,7 @@ void TransferEngine::onConnected() {
     m_lossReported = false;
     m_lossSignalled = false;
     m_sendFailureShown = false;
-    m_retryDelay = m_firstRetryDelay;
+    m_serverAway = false;
     m_opening = false;
     for (const QString& name : std::exchange(m_waiting, {}))
         request(name);
@@ -174,6 +174,7 @@ void TransferEngine::onSocketError(QAbstractSocket::SocketError) {
     // through onDisconnected, which reports it.
     if (m_socket.state() == QAbstractSocket::ConnectedState)
         return;
+    m_serverAway = true;
     if (!m_everConnected && !m_lossReported) {
         m_lossReported = true;
         emit startFailed(m_socket.errorString());
@@ -199,7 +200,7 @@ void TransferEngine::onDisconnected() {
     }
     reportLoss(m_socket.errorString());
     if (replyUnderWay)
-        emit replyHandled({TransferReply::Outcome::Failed, m_name, m_received, requested});
+        emit replyHandled({TransferReply::Outcome::Failed, m_name, m_received, requested, true, {}});
     scheduleReconnect();
 }
 
@@ -233,11 +234,14 @@ void TransferEngine::onSilence() {
     giveUp({}, reason);
 }
 
-void TransferEngine::giveUp(const QString& text, const QString& reason) {
+void TransferEngine::giveUp(const QString& text, const QString& reason, TransferReply::Outcome outcome,
+                            const QString& refusal) {
+    // The server answers in order: without a reply under way, the one it owes
+    // first is the one it stalled on.
     const bool replyUnderWay = m_state != State::Header;
-    const QString name = m_name;
-    const qint64 received = m_received;
-    const QString requested = replyUnderWay ? takeRequested(name) : QString();
+    const QString name = replyUnderWay ? m_name : QString();
+    const qint64 received = replyUnderWay ? m_received : 0;
+    const QString requested = takeRequested(name);
     if (!text.isEmpty())
         emit notice(text);
     dropReply();
@@ -246,8 +250,8 @@ void TransferEngine::giveUp(const QString& text, const QString& reason) {
     // replies.
     dropConnection();
     reportLoss(reason);
-    if (replyUnderWay)
-        emit replyHandled({TransferReply::Outcome::Failed, name, received, requested});
+    if (replyUnderWay || !requested.isEmpty())
+        emit replyHandled({outcome, name, received, requested, true, refusal});
     scheduleReconnect();
 }
 
@@ -268,8 +272,7 @@ void TransferEngine::onReadyRead() {
         case State::ErrorField:
             if (readField(frames::kNameSize)) {
                 m_field.clear();
-                m_state = State::Header;
-                emit replyHandled({TransferReply::Outcome::ServerError, {}, 0, takeRequested({})});
+                finishReply(TransferReply::Outcome::ServerError);
             }
             break;
         case State::NameField:
@@ -308,7 +311,7 @@ void TransferEngine::handleHeader() {
     } else if (header == frames::kErrorTag) {
         m_state = State::ErrorField;
     } else {
-        emit replyHandled({TransferReply::Outcome::UnknownHeader, {}, 0, {}});
+        emit replyHandled({TransferReply::Outcome::UnknownHeader, {}, 0, {}, false, {}});
     }
 }
 
@@ -338,7 +341,9 @@ void TransferEngine::handleLength() {
         giveUp(QStringLiteral("Error receiving file: \"%1\" came with a length of %2 bytes.")
                    .arg(m_name)
                    .arg(length),
-               QStringLiteral("A reply came with a length of %1 bytes.").arg(length));
+               QStringLiteral("A reply came with a length of %1 bytes.").arg(length),
+               TransferReply::Outcome::Refused,
+               QStringLiteral("length %1 bytes, outside 0 to %2").arg(length).arg(kLongestSnapshotFile));
         return;
     }
     m_remaining = length;
@@ -391,7 +396,9 @@ void TransferEngine::finishReply(TransferReply::Outcome outcome) {
         }
     }
     m_state = State::Header;
-    emit replyHandled({outcome, m_name, m_received, takeRequested(m_name)});
+    // A connection that answers has proved itself: the next loss waits the first delay again.
+    m_retryDelay = m_firstRetryDelay;
+    emit replyHandled({outcome, m_name, m_received, takeRequested(m_name), false, {}});
 }
 
 void TransferEngine::abandonFile() {

@@ -29,6 +29,12 @@ struct TransferReply {
     // the order they went out. Empty when no request waited, and for an unknown
     // header, which answers none.
     QString requested;
+    // The connection ended with this reply: it came with a length no file can
+    // have, stalled or was cut off, or the server fell silent on its request.
+    // Whatever was asked after it went unanswered.
+    bool brokeConnection = false;
+    // Why a reply under a sound name was refused: "length 104857600 bytes, outside 0 to 67108864".
+    QString refusal;
 };
 
 // The one connection to the data server. Requests are written at once; replies
@@ -36,9 +42,12 @@ struct TransferReply {
 // thread never waits on the network. Content goes to disk in pieces of at most
 // 4096 bytes under a temporary name and is renamed to its own name only when
 // complete. A lost connection is reported once and opened again, first after a
-// second, then backing off to every 30 s. A server that sends nothing while
-// requests wait, a reply that stalls, and a length no file can have all count
-// as a lost connection: where the stream stands is unknown, so it starts afresh.
+// second, then backing off to every 30 s; the wait starts again from a second
+// only once a connection has answered a request, so that a server that drops
+// every connection is not asked again every second. A server that sends
+// nothing while requests wait, a reply that stalls, and a length no file can
+// have all count as a lost connection: where the stream stands is unknown, so
+// it starts afresh.
 class TransferEngine : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +57,9 @@ public:
     void start();
     void stop();
     bool isConnected() const;
+    // The last attempt to open the connection failed: the server is away, as
+    // opposed to a connection given up for what came on it.
+    bool serverAway() const { return m_serverAway; }
 
     // Sends one request frame; while the first connection is being opened,
     // once it is; not at all while a request for the same name waits for its
@@ -108,8 +120,10 @@ private:
     void dropReply();
     void dropConnection();
     // Closes the connection on our side because of what the server did (or did
-    // not do), fails the reply being read, and opens a new connection.
-    void giveUp(const QString& text, const QString& reason);
+    // not do), ends the reply being read (or the one owed first) with the
+    // outcome, and opens a new connection.
+    void giveUp(const QString& text, const QString& reason,
+                TransferReply::Outcome outcome = TransferReply::Outcome::Failed, const QString& refusal = {});
     // The request the reply for this name answers, taken off the list of those waiting.
     QString takeRequested(const QString& name);
     void sendFailed(const QString& text);
@@ -132,6 +146,7 @@ private:
     bool m_sendFailureShown = false;
     bool m_droppedByUs = false;
     bool m_lossSignalled = false;
+    bool m_serverAway = false;
     // The first connection is being opened; what is asked for meanwhile waits.
     bool m_opening = false;
     QStringList m_waiting;

@@ -190,6 +190,7 @@ TEST(DataServer, MisbehavesOnRequest) {
         {"bad-header", {Outcome::UnknownHeader, Outcome::Stored}, true},
         {"cut", {Outcome::Failed}, false},
         {"stall", {Outcome::Failed}, false},
+        {"bad-length", {Outcome::Refused}, false},
     };
     for (const Case& c : cases) {
         DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"),
@@ -270,6 +271,28 @@ TEST(Cli, FetchesAndDecodesThroughTheProgramsCode) {
                            QStringLiteral("총매도"), QStringLiteral("매수합")}));
     for (int r = 2; r < table.size(); ++r)
         EXPECT_GE(table[r - 1].toArray()[4].toString().toInt(), table[r].toArray()[4].toString().toInt());
+}
+
+// The server announces a length no file can have for one file and gives up the
+// connection: what was asked behind that file is asked again without it.
+TEST(Cli, FetchStoresEveryNameTheServerCanSendAndNamesTheOneItCannot) {
+    DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
+                              QStringLiteral("--now"), kNow, QStringLiteral("--fault"),
+                              QStringLiteral("bad-length"), QStringLiteral("--fault-file"),
+                              QStringLiteral("B20250701_0902.dat")});
+    QTemporaryDir dir;
+    const auto run = runTool(QStringLiteral("vantorel-cli"),
+                             {QStringLiteral("fetch"), QStringLiteral("--server"),
+                              QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"),
+                              dir.path(), QStringLiteral("B20250701_0902.dat"),
+                              QStringLiteral("S20250701_0902.dat"), QStringLiteral("B20250701_0903.dat")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("B20250701_0903.dat"), QStringLiteral("S20250701_0902.dat")}));
+    EXPECT_EQ(run.err.count("not stored: "), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(
+        "not stored: B20250701_0902.dat (refused: length 104857600 bytes, outside 0 to 67108864)\n"))
+        << run.err.toStdString();
 }
 
 // A reply cut off with its connection does not count, and what was stored

@@ -196,6 +196,39 @@ TEST(Follow, NamesTheMinutesNotThereYetOnceAndFailsWithTheMinutesThatNeverCame) 
     EXPECT_TRUE(run.err.contains("the data server did not come back")) << run.err.toStdString();
 }
 
+TEST(Follow, StoresEveryMinuteButTheFileTheServerCannotSendAndNamesOnlyItsMinuteMissing) {
+    // Every minute is there; the buy file of 09:02 comes with a length no file
+    // can have, and the follower gives each connection it comes on up.
+    const QString bad = buyFileName(today(QStringLiteral("0902")));
+    DataServerProcess server(
+        {QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
+         QStringLiteral("--now"), QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T15:30:00"),
+         QStringLiteral("--fault"), QStringLiteral("bad-length"), QStringLiteral("--fault-file"), bad});
+    QTemporaryDir dir;
+    const test::ToolRun run =
+        test::runTool(QStringLiteral("vantorel-cli"),
+                      {QStringLiteral("follow"), QStringLiteral("--json"), QStringLiteral("--server"),
+                       QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), dir.path(),
+                       QStringLiteral("--clock-from"), QStringLiteral("09:04:58"), QStringLiteral("--until"),
+                       QStringLiteral("09:05"), QStringLiteral("--grace"), QStringLiteral("2")},
+                      20000);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith(R"({"event":"end","missing":["0902"]})"
+                                 "\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(R"({"name":")" + bad.toUtf8() + R"(","outcome":"refused","bytes":0})"))
+        << run.out.toStdString();
+    // The server was there all along.
+    EXPECT_FALSE(run.err.contains("did not come back")) << run.err.toStdString();
+    const QDir out(dir.path());
+    for (const QString& hhmm : {QStringLiteral("0900"), QStringLiteral("0901"), QStringLiteral("0902"),
+                                QStringLiteral("0903"), QStringLiteral("0904")}) {
+        for (const QString& name : {buyFileName(today(hhmm)), sellFileName(today(hhmm))})
+            EXPECT_EQ(QFile::exists(out.filePath(name)), name != bad) << name.toStdString();
+    }
+    EXPECT_EQ(out.entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+}
+
 TEST(Follow, RefusesBadArgumentsAndUnusableFolders) {
     QTemporaryDir dir;
     QFile file(QDir(dir.path()).filePath(QStringLiteral("a-file")));

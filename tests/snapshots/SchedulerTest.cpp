@@ -1,4 +1,5 @@
 #include "DataServer.h"
+#include "snapshots/DownloadPlan.h"
 #include "snapshots/Frames.h"
 #include "snapshots/SchedulerWindow.h"
 #include "snapshots/SnapshotFiles.h"
@@ -158,6 +159,16 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_context->folder.dataFolder()));
         QFile f(QDir(m_context->folder.dataFolder()).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    // Whether the engine is connected and no request for the files waits,
+    // within a while: the clock stands still meanwhile.
+    bool settled(const QStringList& names) {
+        return waitUntil([&] {
+            return engine().isConnected() && std::none_of(names.begin(), names.end(), [&](const QString& n) {
+                       return scheduler().isWaiting(n);
+                   });
+        });
     }
 
     // The requests the server has received since the last call: at least
@@ -395,6 +406,121 @@ TEST_F(Scheduler, FilesAlreadyPresentAreNotAskedFor) {
     EXPECT_EQ(takeRequests(1), QStringList{QStringLiteral("S20250701_0901.dat")});
     scheduler().clockPass();
     EXPECT_TRUE(takeRequests().isEmpty());
+}
+
+// The server sends every file from the minute it begins, except the buy file of
+// 09:02: it announces a length no file can have, and the engine gives the
+// connection up. The clock stands still while requests wait and while the
+// engine connects again.
+TEST_F(Scheduler, AFileWhoseReplyBreaksTheConnectionIsSetAsideAndEveryOtherFileArrivesInItsMinute) {
+    const QString bad = QStringLiteral("B20250701_0902.dat");
+    engine().setFirstRetryDelay(10);
+    engine().setLongestRetryDelay(80);
+    QList<int> reconnectWaits;
+    QObject::connect(&engine(), &TransferEngine::retryScheduled, [&](int ms) { reconnectWaits << ms; });
+    QMap<QString, QStringList> asked;
+    m_server.answerEach([&](const QString& name) {
+        asked[name] << timeText(m_clock.now());
+        const QByteArray field = test::nameBytes(name.toUtf8());
+        if (name == bad)
+            return test::fileFrameWithLength(field, qint64(100) << 20, {});
+        if (QDateTime::fromString(name.mid(1, 13), QStringLiteral("yyyyMMdd_HHmm")) > m_clock.now())
+            return test::erroFrame();
+        return test::fileFrame(field, "file");
+    });
+    QHash<QString, QDateTime> storedAt;
+    QObject::connect(&engine(), &TransferEngine::replyHandled, [&](const TransferReply& reply) {
+        if (reply.outcome == TransferReply::Outcome::Stored)
+            storedAt.insert(reply.name, m_clock.now());
+    });
+    QStringList day;
+    for (QTime t(9, 0); t <= QTime(9, 14); t = t.addSecs(60)) {
+        const QString stem = slotStem(QDateTime(QDate(2025, 7, 1), t));
+        day << buyFileName(stem) << sellFileName(stem);
+    }
+    m_clock.set(at(9, 0));
+    scheduler().backlogPass();
+    ASSERT_TRUE(settled(day));
+    for (QDateTime t = at(9, 0).addMSecs(100); t <= at(9, 14); t = t.addMSecs(100)) {
+        m_clock.set(t);
+        // The server goes away and comes back after the bad file was given up:
+        // it is asked for once more. The connection it breaks then does not
+        // bring it back, although the pass that gives it up again runs before
+        // the engine is connected again.
+        if (t == at(9, 13, 30)) {
+            m_server.dropClient();
+            ASSERT_TRUE(waitUntil([&] { return !engine().isConnected(); }));
+            ASSERT_TRUE(settled(day));
+            scheduler().clockPass();
+            ASSERT_TRUE(waitUntil([&] { return !engine().isConnected(); }));
+        }
+        scheduler().clockPass();
+        ASSERT_TRUE(settled(day)) << timeText(t).toStdString();
+    }
+
+    // Asked alone, 1, 2, 4, … up to 60 s after each answer until ten minutes
+    // after its minute; then once more after a reconnection it did not cause.
+    EXPECT_EQ(asked.value(bad), (QStringList{QStringLiteral("09:02:00.000"), QStringLiteral("09:02:01.000"),
+                                             QStringLiteral("09:02:03.000"), QStringLiteral("09:02:07.000"),
+                                             QStringLiteral("09:02:15.000"), QStringLiteral("09:02:31.000"),
+                                             QStringLiteral("09:03:03.000"), QStringLiteral("09:04:03.000"),
+                                             QStringLiteral("09:05:03.000"), QStringLiteral("09:06:03.000"),
+                                             QStringLiteral("09:07:03.000"), QStringLiteral("09:08:03.000"),
+                                             QStringLiteral("09:09:03.000"), QStringLiteral("09:10:03.000"),
+                                             QStringLiteral("09:11:03.000"), QStringLiteral("09:12:03.000"),
+                                             QStringLiteral("09:13:30.000")}));
+    EXPECT_FALSE(scheduler().mayStillArrive(bad));
+    EXPECT_FALSE(storedAt.contains(bad));
+    // Every other file is stored as its minute begins, asked once; the sell
+    // file of 09:02, asked behind the bad one, again on the next connection.
+    for (const QString& name : std::as_const(day)) {
+        if (name == bad)
+            continue;
+        const QString minuteBegins =
+            name.mid(10, 2) + QLatin1Char(':') + name.mid(12, 2) + QStringLiteral(":00.000");
+        EXPECT_EQ(timeText(storedAt.value(name)), minuteBegins) << name.toStdString();
+        EXPECT_EQ(asked.value(name),
+                  QStringList(name.endsWith(QLatin1String("0902.dat")) ? 2 : 1, minuteBegins))
+            << name.toStdString();
+    }
+    // A connection on which nothing was answered makes the next wait twice as
+    // long; a file answered starts it again from the first.
+    EXPECT_EQ(reconnectWaits,
+              (QList<int>{10, 10, 20, 40, 80, 80, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 20}));
+}
+
+// At 11:00 the backlog's first file comes with a length no file can have, once,
+// as when a server goes away in the middle of a reply: its minute is long
+// over, yet it is asked for once more, alone, and then comes.
+TEST_F(Scheduler, AFileOfAMinuteLongOverWhoseReplyBrokeTheConnectionIsAskedOnceMoreAlone) {
+    engine().setFirstRetryDelay(10);
+    const QString first = QStringLiteral("B20250701_0900.dat");
+    QMap<QString, QStringList> asked;
+    m_server.answerEach([&](const QString& name) {
+        asked[name] << timeText(m_clock.now());
+        const QByteArray field = test::nameBytes(name.toUtf8());
+        return name == first && asked[name].size() == 1 ? test::fileFrameWithLength(field, -1, {})
+                                                        : test::fileFrame(field, "file");
+    });
+    QStringList day;
+    for (const QString& stem : backlogStems(at(11, 0)))
+        day << buyFileName(stem) << sellFileName(stem);
+
+    m_clock.set(at(11, 0));
+    scheduler().backlogPass();
+    ASSERT_TRUE(settled(day));
+    for (QDateTime t = at(11, 0).addMSecs(100); t <= at(11, 0, 3); t = t.addMSecs(100)) {
+        m_clock.set(t);
+        scheduler().clockPass();
+        ASSERT_TRUE(settled(day)) << timeText(t).toStdString();
+    }
+    EXPECT_EQ(asked.value(first),
+              (QStringList{QStringLiteral("11:00:00.000"), QStringLiteral("11:00:01.000")}));
+    // It and everything asked behind it, which came on the next connection, are in.
+    for (const QString& name : std::as_const(day)) {
+        EXPECT_TRUE(QFile::exists(QDir(m_context->folder.dataFolder()).filePath(name))) << name.toStdString();
+        EXPECT_EQ(m_stored.value(name), 1) << name.toStdString();
+    }
 }
 
 // The data server stops at 10:27:40 and is back at 10:30:01, under a running

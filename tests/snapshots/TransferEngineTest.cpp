@@ -179,9 +179,11 @@ TEST_F(TransferEngineTest, ALengthNoFileCanHaveDropsTheConnectionAndWritesNothin
         m_server.send(fileFrameWithLength(nameBytes("bad.dat"), length, "content") +
                       fileFrame(nameBytes("after.dat"), "after"));
         ASSERT_TRUE(waitForReplies(1));
-        EXPECT_EQ(m_replies[0].outcome, Outcome::Failed);
+        EXPECT_EQ(m_replies[0].outcome, Outcome::Refused);
         EXPECT_EQ(m_replies[0].name, QStringLiteral("bad.dat"));
         EXPECT_EQ(m_replies[0].requested, QStringLiteral("bad.dat"));
+        EXPECT_TRUE(m_replies[0].brokeConnection);
+        EXPECT_EQ(m_replies[0].refusal, QStringLiteral("length %1 bytes, outside 0 to 67108864").arg(length));
         ASSERT_TRUE(
             waitUntil([&] { return m_server.connections() == connections + 1 && m_engine->isConnected(); }));
         test::spin(50);
@@ -218,13 +220,20 @@ TEST_F(TransferEngineTest, AServerSilentWhileARequestWaitsIsALostConnection) {
     EXPECT_EQ(lost, QStringList());
     EXPECT_EQ(m_server.connections(), 1);
 
-    // A request and no byte: the connection is given up and opened again.
+    // A request and no byte: the connection is given up and opened again, and
+    // the request the server owed first is the one it broke on.
     m_engine->request(QStringLiteral("never.dat"));
+    m_engine->request(QStringLiteral("behind.dat"));
     ASSERT_TRUE(waitUntil([&] { return !lost.isEmpty(); }));
     const QString reason = QStringLiteral("The data server sent nothing for 0.3 s while requests waited.");
     EXPECT_EQ(lost, QStringList{reason});
     EXPECT_EQ(m_notices, QStringList{QStringLiteral("Connection to the data server lost: ") + reason});
+    ASSERT_EQ(m_replies.size(), 2u);
+    EXPECT_EQ(m_replies[1].outcome, Outcome::Failed);
+    EXPECT_EQ(m_replies[1].requested, QStringLiteral("never.dat"));
+    EXPECT_TRUE(m_replies[1].brokeConnection);
     ASSERT_TRUE(waitUntil([&] { return m_server.connections() == 2 && m_engine->isConnected(); }));
+    EXPECT_EQ(m_replies.size(), 2u);
 }
 
 TEST_F(TransferEngineTest, WhatWaitsToGoOutIsBounded) {
@@ -294,6 +303,7 @@ TEST_P(TransferEngineBrokenReply, LeavesNothingUnderItsNameAndTheEngineGoesOn) {
     }
     ASSERT_TRUE(waitForReplies(1));
     EXPECT_EQ(m_replies[0].outcome, Outcome::Failed);
+    EXPECT_TRUE(m_replies[0].brokeConnection);
     EXPECT_FALSE(QFile::exists(dataFile(QString::fromUtf8(c.file))));
     EXPECT_EQ(folderEntries(), QStringList());
     ASSERT_TRUE(waitUntil([&] { return !m_notices.isEmpty(); }));
@@ -381,7 +391,7 @@ TEST(TransferEngineStart, RequestsMadeWhileTheFirstConnectionOpensAreSentOnceItI
     EXPECT_EQ(engine.requestsSent(), 3);
 }
 
-TEST(TransferEngineStart, TheRetryDelayDoublesUpToItsCapAndStartsAgainAfterAConnection) {
+TEST(TransferEngineStart, TheRetryDelayDoublesUpToItsCapAndStartsAgainAfterAConnectionThatAnswered) {
     QTemporaryDir dir;
     quint16 port = 0;
     {
@@ -393,16 +403,34 @@ TEST(TransferEngineStart, TheRetryDelayDoublesUpToItsCapAndStartsAgainAfterAConn
     engine.setLongestRetryDelay(80);
     QList<int> delays;
     QObject::connect(&engine, &TransferEngine::retryScheduled, [&](int ms) { delays << ms; });
+    int replies = 0;
+    QObject::connect(&engine, &TransferEngine::replyHandled, [&] { ++replies; });
     engine.start();
     ASSERT_TRUE(waitUntil([&] { return delays.size() >= 6; }));
     EXPECT_EQ(delays.mid(0, 6), (QList<int>{10, 20, 40, 80, 80, 80}));
 
+    // A connection that answers a request: the next loss waits the first delay.
     auto server = std::make_unique<ScriptedServer>(port);
-    ASSERT_TRUE(waitUntil([&] { return engine.isConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return engine.isConnected() && server->hasClient(); }, 1000));
+    engine.request(QStringLiteral("a.dat"));
+    ASSERT_TRUE(waitUntil([&] { return server->received().size() == frames::kRequestSize; }));
+    server->send(erroFrame());
+    ASSERT_TRUE(waitUntil([&] { return replies == 1; }));
+    delays.clear();
+
+    // A server that takes every connection and drops it at once: each wait
+    // is twice the one before, as when it takes none.
+    for (int i = 1; i <= 4; ++i) {
+        server->dropClient();
+        ASSERT_TRUE(waitUntil([&] { return server->connections() == i + 1 && server->hasClient(); }));
+    }
+    EXPECT_EQ(delays, (QList<int>{10, 20, 40, 80}));
+
+    // Nobody there: the wait stays at its cap.
     delays.clear();
     server->close();
-    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 3; }));
-    EXPECT_EQ(delays.mid(0, 3), (QList<int>{10, 20, 40}));
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 2; }));
+    EXPECT_EQ(delays.mid(0, 2), (QList<int>{80, 80}));
 }
 
 TEST(TransferEngineStart, AFailedFirstConnectionIsAStartErrorAndIsRetried) {

@@ -14,7 +14,18 @@ ScriptedServer::ScriptedServer(quint16 port) {
         while (QTcpSocket* s = m_server.nextPendingConnection()) {
             ++m_connections;
             m_client = s;
-            connect(s, &QTcpSocket::readyRead, this, [this, s] { m_received += s->readAll(); });
+            connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                const QByteArray bytes = s->readAll();
+                m_received += bytes;
+                if (!m_reply)
+                    return;
+                // A frame may come in pieces: what is left of one waits on its socket.
+                QByteArray pending = s->property("pending").toByteArray() + bytes;
+                for (; pending.size() >= frames::kRequestSize; pending.remove(0, frames::kRequestSize))
+                    s->write(m_reply(frames::nameFromField(
+                        QByteArrayView(pending).sliced(frames::kHeaderSize, frames::kNameSize))));
+                s->setProperty("pending", pending);
+            });
         }
     });
 }

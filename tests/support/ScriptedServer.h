@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
 namespace vantorel::test {
 
 // A loopback TCP server whose replies the test writes byte by byte, so that any
@@ -24,6 +26,9 @@ public:
 
     // Writes to the newest client.
     void send(const QByteArray& bytes);
+    // From now on each request frame is answered at once, on its own
+    // connection, with what `reply` makes of its name.
+    void answerEach(std::function<QByteArray(const QString& name)> reply) { m_reply = std::move(reply); }
     void dropClient();
     void close();
 
@@ -31,6 +36,7 @@ private:
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
     QByteArray m_received;
+    std::function<QByteArray(const QString&)> m_reply;
     int m_connections = 0;
     quint16 m_port = 0;
 };

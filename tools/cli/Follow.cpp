@@ -162,10 +162,12 @@ int follow(QStringList args, bool json) {
         if (missing.isEmpty()) {
             endWith(missing);
         } else if (down && end->msecsTo(now) > graceMs) {
-            err(QStringLiteral(
-                    "vantorel-cli follow: the data server did not come back by %1; the day in %2 is "
-                    "incomplete")
-                    .arg(now.toString(QStringLiteral("HH:mm:ss")), folder));
+            // Between a connection given up for a reply and the next, the server is not away.
+            if (engine.serverAway())
+                err(QStringLiteral(
+                        "vantorel-cli follow: the data server did not come back by %1; the day in %2 is "
+                        "incomplete")
+                        .arg(now.toString(QStringLiteral("HH:mm:ss")), folder));
             endWith(missing);
         } else if (!down && (!mayStillCome() || graceFrom.msecsTo(now) > graceMs)) {
             endWith(missing);

@@ -190,9 +190,15 @@ int fetch(QStringList args, bool json) {
     QJsonArray replies;
     // The last answer for each name, the names stored, and the names settled:
     // their answer would not change by asking again on this connection.
-    QHash<QString, TransferReply::Outcome> answers;
+    QHash<QString, TransferReply> answers;
     QSet<QString> stored;
     QSet<QString> settled;
+    // Names whose reply broke the connection, in the order they are asked for
+    // again: each alone, once every other name has its answer, so that it
+    // takes no other answer down with it.
+    QStringList setAside;
+    // Asked on this connection and not answered yet.
+    QSet<QString> pending;
     int exitCode = -1;
     const auto finish = [&](int code) {
         if (exitCode < 0) {
@@ -200,13 +206,29 @@ int fetch(QStringList args, bool json) {
             QCoreApplication::exit(code);
         }
     };
-    // Every name without its answer: first, and again after a reconnect.
-    QObject::connect(&engine, &TransferEngine::connected, [&] {
+    const auto askNext = [&] {
+        if (!engine.isConnected())
+            return;
         for (const QString& name : std::as_const(names)) {
-            if (!settled.contains(name))
-                engine.request(name);
+            if (!settled.contains(name) && !setAside.contains(name) && !pending.contains(name) &&
+                engine.request(name))
+                pending.insert(name);
         }
-    });
+        if (!pending.isEmpty())
+            return;
+        for (qsizetype i = 0; i < setAside.size(); ++i) {
+            if (settled.contains(setAside[i]))
+                continue;
+            const QString name = setAside.takeAt(i);
+            setAside << name;
+            if (engine.request(name))
+                pending.insert(name);
+            return;
+        }
+    };
+    // Every name without its answer: first, and again after a reconnect.
+    QObject::connect(&engine, &TransferEngine::connected, askNext);
+    QObject::connect(&engine, &TransferEngine::connectionLost, [&] { pending.clear(); });
     QObject::connect(&engine, &TransferEngine::replyHandled, [&](const TransferReply& reply) {
         // A stray header answers nothing.
         if (reply.outcome == TransferReply::Outcome::UnknownHeader)
@@ -214,11 +236,14 @@ int fetch(QStringList args, bool json) {
         if (reply.outcome == TransferReply::Outcome::Stored)
             stored.insert(reply.name);
         const QString asked = reply.requested.isEmpty() ? reply.name : reply.requested;
+        pending.remove(asked);
         if (names.contains(asked)) {
-            answers.insert(asked, reply.outcome);
+            answers.insert(asked, reply);
             // A reply cut off with its connection is asked for again once it is back.
             if (reply.outcome != TransferReply::Outcome::Failed || engine.isConnected())
                 settled.insert(asked);
+            if (reply.brokeConnection && !setAside.contains(asked))
+                setAside << asked;
         }
         const QString name = reply.name.isEmpty() ? reply.requested : reply.name;
         if (json) {
@@ -233,6 +258,8 @@ int fetch(QStringList args, bool json) {
                 std::all_of(names.begin(), names.end(), [&](const QString& n) { return stored.contains(n); })
                     ? 0
                     : 1);
+        else
+            askNext();
     });
     QObject::connect(&engine, &TransferEngine::notice, [](const QString& text) { err(text); });
     QObject::connect(&engine, &TransferEngine::startFailed, [&](const QString& text) {
@@ -247,10 +274,14 @@ int fetch(QStringList args, bool json) {
     const int code = QCoreApplication::exec();
     engine.stop();
     for (const QString& name : std::as_const(names)) {
-        if (!stored.contains(name))
-            err(QStringLiteral("not stored: %1 (%2)")
-                    .arg(name, answers.contains(name) ? cli::outcomeName(answers.value(name))
-                                                      : QStringLiteral("no answer")));
+        if (stored.contains(name))
+            continue;
+        const auto answer = answers.constFind(name);
+        QString why =
+            answer == answers.cend() ? QStringLiteral("no answer") : cli::outcomeName(answer->outcome);
+        if (answer != answers.cend() && !answer->refusal.isEmpty())
+            why += QStringLiteral(": ") + answer->refusal;
+        err(QStringLiteral("not stored: %1 (%2)").arg(name, why));
     }
     if (json)
         out(QString::fromUtf8(QJsonDocument(replies).toJson(QJsonDocument::Compact)));

@@ -99,14 +99,20 @@ void DataServer::answer(QTcpSocket* socket, const QString& name) {
         socket->write(fr::nameField(QStringLiteral("File not found: ") + name));
         return;
     }
-    if (m_options.fault == Fault::BadHeader)
+    const Fault fault =
+        m_options.faultFile.isEmpty() || name == m_options.faultFile ? m_options.fault : Fault::None;
+    if (fault == Fault::BadHeader)
         socket->write("[file]");
     socket->write(fr::kFileTag.data(), fr::kHeaderSize);
     socket->write(fr::nameField(name));
+    if (fault == Fault::BadLength) {
+        socket->write(fr::encodeLength(qint64(100) << 20));
+        return;
+    }
     socket->write(fr::encodeLength(file->size()));
-    if (m_options.fault == Fault::Cut || m_options.fault == Fault::Stall) {
+    if (fault == Fault::Cut || fault == Fault::Stall) {
         socket->write(file->left(file->size() / 2));
-        if (m_options.fault == Fault::Cut) {
+        if (fault == Fault::Cut) {
             socket->disconnectFromHost();
         } else {
             socket->setProperty("stalled", true);

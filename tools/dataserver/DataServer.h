@@ -15,8 +15,9 @@ class QTcpSocket;
 namespace vantorel::dataserver {
 
 // Faults to put a client through: cut the connection in the middle of a file,
-// stall in the middle of a file, or send a header no client knows first.
-enum class Fault { None, Cut, Stall, BadHeader };
+// stall in the middle of a file, send a header no client knows first, or
+// announce a length no file can have (100 MiB) and send none of it.
+enum class Fault { None, Cut, Stall, BadHeader, BadLength };
 
 struct ServerOptions {
     QString root;           // serve the files of this folder, or
@@ -31,6 +32,8 @@ struct ServerOptions {
     // each minute that many seconds late.
     int lagSeconds = 0;
     Fault fault = Fault::None;
+    // The one file whose replies misbehave; every file's when empty.
+    QString faultFile;
 };
 
 // Answers each 262-byte request frame with one "[FILE]" or "[ERRO]" frame.

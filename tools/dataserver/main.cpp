@@ -49,10 +49,17 @@ int main(int argc, char* argv[]) {
         QStringLiteral("lag"),
         QStringLiteral("Publish each minute this many seconds late: the server's clock stands behind (0)."),
         QStringLiteral("SECONDS"), QStringLiteral("0"));
-    const QCommandLineOption fault(QStringLiteral("fault"),
-                                   QStringLiteral("cut | stall | bad-header: misbehave on every file reply."),
-                                   QStringLiteral("MODE"));
-    parser.addOptions({bind, port, root, synthetic, shape, stocks, seed, now, clockFrom, lag, fault});
+    const QCommandLineOption fault(
+        QStringLiteral("fault"),
+        QStringLiteral(
+            "cut | stall | bad-header | bad-length (100 MiB announced, nothing sent): misbehave on "
+            "every file reply, or on --fault-file's only."),
+        QStringLiteral("MODE"));
+    const QCommandLineOption faultFile(QStringLiteral("fault-file"),
+                                       QStringLiteral("Misbehave on this file's replies only."),
+                                       QStringLiteral("NAME"));
+    parser.addOptions(
+        {bind, port, root, synthetic, shape, stocks, seed, now, clockFrom, lag, fault, faultFile});
     parser.process(app);
 
     const auto fail = [](const QString& text) {
@@ -97,8 +104,13 @@ int main(int argc, char* argv[]) {
         options.fault = Fault::Stall;
     else if (mode == QLatin1String("bad-header"))
         options.fault = Fault::BadHeader;
+    else if (mode == QLatin1String("bad-length"))
+        options.fault = Fault::BadLength;
     else if (!mode.isEmpty())
-        return fail(QStringLiteral("--fault wants cut, stall or bad-header"));
+        return fail(QStringLiteral("--fault wants cut, stall, bad-header or bad-length"));
+    options.faultFile = parser.value(faultFile);
+    if (!options.faultFile.isEmpty() && mode.isEmpty())
+        return fail(QStringLiteral("--fault-file wants a --fault"));
     const uint portNumber = parser.value(port).toUInt(&ok);
     if (!ok || portNumber > 65535)
         return fail(QStringLiteral("--port wants a number from 0 to 65535"));
