@@ -103,14 +103,11 @@ void signIn(const QString& id, const QString& password) {
              });
 }
 
-void obey(const QByteArray& command) {
+void obey(const QByteArray& command, QWidget& other) {
     LoginWindow* login = loginWindow();
     if (command == "other") {
-        auto* other = new QWidget;
-        other->setObjectName(QStringLiteral("OtherWindow"));
-        other->setAttribute(Qt::WA_DeleteOnClose);
-        other->show();
-        other->activateWindow();
+        other.show();
+        other.activateWindow();
     } else if (command == "close" && login) {
         if (login->mainWindow() && login->mainWindow()->isVisible())
             login->mainWindow()->close();
@@ -153,6 +150,8 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    QWidget other;
+    other.setObjectName(QStringLiteral("OtherWindow"));
     ActivationTeller activations;
     app.installEventFilter(&activations);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -166,7 +165,7 @@ int main(int argc, char* argv[]) {
         }
         pending.append(bytes, got);
         for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            obey(pending.left(end));
+            obey(pending.left(end), other);
             pending.remove(0, end + 1);
         }
     });
