@@ -45,27 +45,29 @@ private:
     QTemporaryDir m_folder;
 };
 
+// With another window of the running copy in front, a start of the program in
+// the copy's folder ends at once with 0, and the login window is active again.
+void expectAStartBringsTheLoginWindowForward(DrivenProgram& running, const ProgramCopy& copy) {
+    running.command("other");
+    ASSERT_TRUE(running.waitFor(QStringLiteral("activated OtherWindow")));
+    EXPECT_EQ(copy.startProgram(), 0);
+    EXPECT_TRUE(running.waitFor(QStringLiteral("activated LoginWindow")));
+}
+
 TEST(SingleInstance, ASecondStartBringsTheFirstCopyForwardAndLeavesItsFilesAlone) {
     ProgramCopy copy;
     DrivenProgram first(copy.file(QStringLiteral("program_driver")), {});
     ASSERT_TRUE(first.waitFor(QStringLiteral("activated LoginWindow")));
-    first.command("other");
-    ASSERT_TRUE(first.waitFor(QStringLiteral("activated OtherWindow")));
     // A file of the day the first copy fetched.
     QFile fetched(copy.file(QStringLiteral("Data/B_0901.dat")));
     ASSERT_TRUE(fetched.open(QIODevice::WriteOnly));
     fetched.close();
 
-    EXPECT_EQ(copy.startProgram(), 0);
-    EXPECT_TRUE(first.waitFor(QStringLiteral("activated LoginWindow")));
+    expectAStartBringsTheLoginWindowForward(first, copy);
     EXPECT_TRUE(QFileInfo::exists(fetched.fileName()));
     EXPECT_TRUE(first.isRunning());
-
     // Once more: each start is answered.
-    first.command("other");
-    ASSERT_TRUE(first.waitFor(QStringLiteral("activated OtherWindow")));
-    EXPECT_EQ(copy.startProgram(), 0);
-    EXPECT_TRUE(first.waitFor(QStringLiteral("activated LoginWindow")));
+    expectAStartBringsTheLoginWindowForward(first, copy);
 
     first.command("close");
     EXPECT_EQ(first.finish(), 0);
@@ -82,11 +84,8 @@ TEST(SingleInstance, TheClaimOfAKilledCopyIsTakenOver) {
 
     DrivenProgram next(copy.file(QStringLiteral("program_driver")), {});
     ASSERT_TRUE(next.waitFor(QStringLiteral("activated LoginWindow")));
-    next.command("other");
-    ASSERT_TRUE(next.waitFor(QStringLiteral("activated OtherWindow")));
     // The new holder answers on the socket the killed one left behind.
-    EXPECT_EQ(copy.startProgram(), 0);
-    EXPECT_TRUE(next.waitFor(QStringLiteral("activated LoginWindow")));
+    expectAStartBringsTheLoginWindowForward(next, copy);
     next.command("close");
     EXPECT_EQ(next.finish(), 0);
 }
