@@ -17,6 +17,7 @@
 #include "snapshots/SchedulerWindow.h"
 #include "snapshots/TransferWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
@@ -94,6 +95,16 @@ void LoginWindow::showEvent(QShowEvent* event) {
 void LoginWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();
+}
+
+void LoginWindow::bringForward() {
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front)
+        front = m_mainWindow && m_mainWindow->isVisible() ? static_cast<QWidget*>(m_mainWindow.get()) : this;
+    if (front->isMinimized())
+        front->showNormal();
+    front->raise();
+    front->activateWindow();
 }
 
 void LoginWindow::loadSavedId() {

@@ -35,6 +35,10 @@ public:
     // The member-service and manual windows opened so far, oldest first.
     const std::vector<std::unique_ptr<QWidget>>& serviceWindows() const { return m_serviceWindows; }
 
+    // Raises and activates the window the member works in: an open box, else
+    // the main window once signed in, else this one.
+    void bringForward();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -38,4 +38,18 @@ std::optional<QByteArray> readBoundedFile(const QString& path, qint64 limit, QSt
     return bytes;
 }
 
+QString whyNotWritten(const QString& path, const QString& systemReason) {
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("폴더가 없습니다");
+    if (!folder.isDir())
+        return QStringLiteral("폴더 자리에 파일이 있습니다");
+    if (info.isDir())
+        return QStringLiteral("같은 이름의 폴더가 있습니다");
+    if (!folder.isWritable() || (info.exists() && !info.isWritable()))
+        return QStringLiteral("쓰기 권한이 없습니다");
+    return QStringLiteral("쓰지 못했습니다: ") + systemReason;
+}
+
 } // namespace vantorel

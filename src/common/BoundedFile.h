@@ -14,4 +14,9 @@ namespace vantorel {
 // bytes are read, even when the file grows meanwhile.
 std::optional<QByteArray> readBoundedFile(const QString& path, qint64 limit, QString* why);
 
+// Why a file could not be written, in the member's words: what stands in its
+// way when that can be seen (no folder, a file or folder in the place, no
+// right to write), else the system's own reason.
+QString whyNotWritten(const QString& path, const QString& systemReason);
+
 } // namespace vantorel

@@ -1,11 +1,14 @@
 #include "common/ProfileIni.h"
 
+#include "common/BoundedFile.h"
 #include "common/Error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
 #include <optional>
 
 namespace vantorel {
@@ -41,7 +44,10 @@ std::optional<IniText> readIni(const QString& path, QString* error) {
     if (!file.exists())
         return ini;
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+        const bool denied = errno == EACCES || errno == EPERM;
+        *error = QFileInfo(path).isDir() ? QStringLiteral("같은 이름의 폴더가 있습니다")
+                 : denied                ? QStringLiteral("읽기 권한이 없습니다")
+                                         : file.errorString();
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
@@ -74,11 +80,15 @@ std::optional<IniText> readIni(const QString& path, QString* error) {
     return ini;
 }
 
+Error writeError(const QString& path, const QString& reason) {
+    return Error(QStringLiteral("설정 파일에 쓸 수 없습니다: %1 (%2)").arg(path, reason));
+}
+
 IniText readIniForWriting(const QString& path) {
     QString error;
     std::optional<IniText> ini = readIni(path, &error);
     if (!ini)
-        throw Error(QStringLiteral("Unable to write to %1: %2").arg(path, error));
+        throw Error(QStringLiteral("설정 파일을 읽을 수 없어 쓰지 않습니다: %1 (%2)").arg(path, error));
     return *ini;
 }
 
@@ -87,8 +97,7 @@ IniLine makeLine(const IniText& ini, const QString& path, const QString& text) {
     if (ini.latin1) {
         for (const QChar c : text) {
             if (c.unicode() > 0xFF)
-                throw Error(QStringLiteral("Unable to write to %1: %2")
-                                .arg(path, QStringLiteral("the text does not fit the file's encoding")));
+                throw writeError(path, QStringLiteral("파일의 문자 인코딩으로 쓸 수 없는 글자가 있습니다"));
         }
         return {text.toLatin1() + ini.newline, text};
     }
@@ -142,7 +151,7 @@ void writeIni(const QString& path, const IniText& ini) {
     for (const IniLine& line : ini.lines)
         bytes += line.raw;
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Unable to write to %1: %2").arg(path, file.errorString()));
+        throw writeError(path, whyNotWritten(path, file.errorString()));
 }
 
 } // namespace

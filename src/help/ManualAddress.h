@@ -4,7 +4,7 @@
 
 namespace vantorel {
 
-// The user manual's file, kept in the program's folder.
+// The user manual's file, kept with the program's own files (ProgramFolder::programFiles).
 inline const QString kManualFileName = QStringLiteral("모르윅 프로그램 매뉴얼.pdf");
 
 // The manual's address: the folder joined with the file name (a separator only

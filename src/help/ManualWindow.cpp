@@ -20,7 +20,7 @@ ManualWindow::ManualWindow(const ProgramFolder& folder, QWidget* parent)
     m_ui->pdfView->setDocument(m_document);
     m_ui->pdfView->setPageMode(QPdfView::PageMode::MultiPage);
     m_ui->pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    openDocument(manualAddress(m_folder.path()));
+    openDocument(manualAddress(m_folder.programFiles()));
 }
 
 ManualWindow::~ManualWindow() = default;

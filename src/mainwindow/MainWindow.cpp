@@ -65,7 +65,7 @@ void putWhereLeft(QWidget* window, const std::optional<QRect>& frame) {
 } // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
-    : MainWindow(context, Role::Today, WatchList::fileIn(context.folder), parent) {}
+    : MainWindow(context, Role::Today, context.folder.watchListFile(), parent) {}
 
 MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListFile, QWidget* parent)
     : QWidget(parent)

@@ -31,7 +31,7 @@ ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObje
     // Without a folder of its own the replay would write beside the program.
     if (!m_folder.isValid() || !QDir().mkpath(m_ctx.folder.dataFolder()))
         throw Error(QStringLiteral("다시보기용 임시 폴더를 만들지 못했습니다: ") + m_folder.errorString());
-    m_window = std::make_unique<MainWindow>(m_ctx, MainWindow::Role::Replay, WatchList::fileIn(live.folder));
+    m_window = std::make_unique<MainWindow>(m_ctx, MainWindow::Role::Replay, live.folder.watchListFile());
     m_window->setWindowTitle(QStringLiteral("다시보기 ") + choice.day.toString(Qt::ISODate) +
                              QStringLiteral(" - ") + m_window->windowTitle());
     m_bar = new ReplayBar(m_replayClock, dayEnd(choice.day));

@@ -1,6 +1,5 @@
 #include "watch/WatchList.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
@@ -47,10 +46,6 @@ void WatchList::onFolderChanged() {
         m_stocks = read;
     if (m_stocks != before || m_file.problem() != problemBefore)
         emit stocksChanged();
-}
-
-QString WatchList::fileIn(const ProgramFolder& folder) {
-    return QDir(folder.path()).filePath(QStringLiteral("watchlist.json"));
 }
 
 int WatchList::indexOf(const QString& code) const {

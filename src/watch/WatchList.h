@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/ProgramFolder.h"
 #include "watch/AlertEngine.h"
 #include "watch/WatchRules.h"
 
@@ -19,9 +18,6 @@ class WatchList : public QObject {
     Q_OBJECT
 public:
     explicit WatchList(QString filePath, QObject* parent = nullptr);
-
-    // watchlist.json beside settings.ini.
-    static QString fileIn(const ProgramFolder& folder);
 
     const QList<WatchedStock>& stocks() const { return m_stocks; }
     // The stock's place in the list, or -1.

@@ -234,8 +234,8 @@ bool WatchListFile::save(const QList<WatchedStock>& stocks) {
     QSaveFile file(m_path);
     const QByteArray bytes = watchListJson(stocks);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        m_problem =
-            QStringLiteral("관심종목 파일을 저장하지 못했습니다: %1 (%2)").arg(m_path, file.errorString());
+        m_problem = QStringLiteral("관심종목 파일을 저장하지 못했습니다: %1 (%2)")
+                        .arg(m_path, whyNotWritten(m_path, file.errorString()));
         return false;
     }
     m_problem.clear();

@@ -259,6 +259,7 @@ struct SettingsBlocker {
     const char* programFolder; // in the test's folder
     const char* path;          // of what is in the way, in the test's folder
     bool isFolder;
+    const char* says; // %1: settings.ini
 };
 
 void PrintTo(const SettingsBlocker& c, std::ostream* os) {
@@ -281,8 +282,7 @@ TEST_P(LoginWindowSettingsBlocked, StopsTheLoginWithTheStandardErrorBoxUnlessThe
         openLogin(m_server.appSettings(), QDir(m_folder.path()).filePath(QString::fromUtf8(c.programFolder)));
     signIn(*login, QStringLiteral("Member1"), QStringLiteral("pw12"));
     ASSERT_EQ(m_messages.errors.size(), 1);
-    EXPECT_TRUE(m_messages.errors[0].startsWith(QStringLiteral("Unable to write to ")))
-        << m_messages.errors[0].toStdString();
+    EXPECT_EQ(m_messages.errors[0], QString::fromUtf8(c.says).arg(m_context->folder.settingsFile()));
     EXPECT_TRUE(m_messages.shown.isEmpty());
     expectSignedOut(*login);
 
@@ -296,15 +296,16 @@ TEST_P(LoginWindowSettingsBlocked, StopsTheLoginWithTheStandardErrorBoxUnlessThe
     EXPECT_EQ(QFileInfo(blocker).isDir(), c.isFolder);
 }
 
-INSTANTIATE_TEST_SUITE_P(, LoginWindowSettingsBlocked,
-                         ::testing::Values(
-                             // settings.ini cannot be created inside a program folder that is a file.
-                             SettingsBlocker{"ProgramFolderIsAFile", "not-a-folder", "not-a-folder", false},
-                             // It exists and cannot be read.
-                             SettingsBlocker{"SettingsFileIsAFolder", ".", "settings.ini", true}),
-                         [](const ::testing::TestParamInfo<SettingsBlocker>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , LoginWindowSettingsBlocked,
+    ::testing::Values(
+        // settings.ini cannot be created inside a program folder that is a file.
+        SettingsBlocker{"ProgramFolderIsAFile", "not-a-folder", "not-a-folder", false,
+                        "설정 파일에 쓸 수 없습니다: %1 (폴더 자리에 파일이 있습니다)"},
+        // It exists and cannot be read.
+        SettingsBlocker{"SettingsFileIsAFolder", ".", "settings.ini", true,
+                        "설정 파일을 읽을 수 없어 쓰지 않습니다: %1 (같은 이름의 폴더가 있습니다)"}),
+    [](const ::testing::TestParamInfo<SettingsBlocker>& info) { return std::string(info.param.name); });
 
 TEST_F(LoginWindowTest, StartsWithoutTheServerAndSignsInOnceItIsUp) {
     writeProfileString(ProgramFolder(m_folder.path()).settingsFile(), QStringLiteral("UserSettings"),

@@ -135,7 +135,8 @@ TEST_F(ProfileIni, CreatesTheFileAndReportsAWriteFailure) {
         writeProfileString(unwritable, kSection, kKey, QStringLiteral("id"));
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.text().contains(unwritable)) << e.text().toStdString();
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("설정 파일에 쓸 수 없습니다: %1 (폴더가 없습니다)").arg(unwritable));
     }
     EXPECT_NO_THROW(removeProfileKey(unwritable, kSection, kKey)); // nothing to remove
 }
@@ -152,8 +153,9 @@ TEST_F(ProfileIni, AFileThatCannotBeReadIsNeverOverwritten) {
             writeProfileString(path(), kSection, kKey, QStringLiteral("new"));
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Unable to write to ") + path()))
-                << e.text().toStdString();
+            EXPECT_EQ(e.text(),
+                      QStringLiteral("설정 파일을 읽을 수 없어 쓰지 않습니다: %1 (읽기 권한이 없습니다)")
+                          .arg(path()));
         }
         EXPECT_THROW(removeProfileKey(path(), kSection, kKey), Error);
     }

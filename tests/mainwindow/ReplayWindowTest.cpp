@@ -131,7 +131,7 @@ TEST_F(ReplayWindowTest, AReplayWindowAndItsTopTenFollowAnArchiveMinuteByMinute)
         writeArchiveMinute(archive.path(), m);
     openLive(1);
     // The member's watch list, not one in the replay's own folder.
-    QFile watched(WatchList::fileIn(m_context->folder));
+    QFile watched(m_context->folder.watchListFile());
     ASSERT_TRUE(watched.open(QIODevice::WriteOnly));
     watched.write(R"({"stocks":[{"code":"111111","rules":[]}]})");
     watched.close();

@@ -1,0 +1,107 @@
+#include "support/DrivenProgram.h"
+#include "support/ToolProcess.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace vantorel {
+namespace {
+
+using test::DrivenProgram;
+
+// A portable copy of the program and its driver in a folder of its own.
+class ProgramCopy {
+public:
+    ProgramCopy() {
+        for (const char* name : {"vantorel", "program_driver"}) {
+            const QString tool = QString::fromLatin1(name);
+            if (!QFile::copy(test::toolPath(tool), QDir(m_folder.path()).filePath(tool)))
+                throw std::runtime_error("cannot copy " + tool.toStdString());
+        }
+    }
+
+    QString path() const { return m_folder.path(); }
+    QString file(const QString& name) const { return QDir(m_folder.path()).filePath(name); }
+
+    // Starts the real program in this folder to its end: its exit code.
+    int startProgram() const {
+        QProcess program;
+        program.start(file(QStringLiteral("vantorel")), {});
+        if (!program.waitForFinished(20000)) {
+            program.kill();
+            program.waitForFinished();
+            return -1;
+        }
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// With another window of the running copy in front, a start of the program in
+// the copy's folder ends at once with 0, and the login window is active again.
+void expectAStartBringsTheLoginWindowForward(DrivenProgram& running, const ProgramCopy& copy) {
+    running.command("other");
+    ASSERT_TRUE(running.waitFor(QStringLiteral("activated OtherWindow")));
+    EXPECT_EQ(copy.startProgram(), 0);
+    EXPECT_TRUE(running.waitFor(QStringLiteral("activated LoginWindow")));
+}
+
+TEST(SingleInstance, ASecondStartBringsTheFirstCopyForwardAndLeavesItsFilesAlone) {
+    ProgramCopy copy;
+    DrivenProgram first(copy.file(QStringLiteral("program_driver")), {});
+    ASSERT_TRUE(first.waitFor(QStringLiteral("activated LoginWindow")));
+    // A file of the day the first copy fetched.
+    QFile fetched(copy.file(QStringLiteral("Data/B_0901.dat")));
+    ASSERT_TRUE(fetched.open(QIODevice::WriteOnly));
+    fetched.close();
+
+    expectAStartBringsTheLoginWindowForward(first, copy);
+    EXPECT_TRUE(QFileInfo::exists(fetched.fileName()));
+    EXPECT_TRUE(first.isRunning());
+    // Once more: each start is answered.
+    expectAStartBringsTheLoginWindowForward(first, copy);
+
+    first.command("close");
+    EXPECT_EQ(first.finish(), 0);
+}
+
+TEST(SingleInstance, TheClaimOfAKilledCopyIsTakenOver) {
+    ProgramCopy copy;
+    {
+        DrivenProgram killed(copy.file(QStringLiteral("program_driver")), {});
+        ASSERT_TRUE(killed.waitFor(QStringLiteral("activated LoginWindow")));
+        killed.kill();
+    }
+    ASSERT_TRUE(QFileInfo::exists(copy.file(QStringLiteral("vantorel.lock"))));
+
+    DrivenProgram next(copy.file(QStringLiteral("program_driver")), {});
+    ASSERT_TRUE(next.waitFor(QStringLiteral("activated LoginWindow")));
+    // The new holder answers on the socket the killed one left behind.
+    expectAStartBringsTheLoginWindowForward(next, copy);
+    next.command("close");
+    EXPECT_EQ(next.finish(), 0);
+}
+
+TEST(SingleInstance, CopiesInTwoFoldersRunSideBySide) {
+    ProgramCopy one;
+    ProgramCopy two;
+    DrivenProgram first(one.file(QStringLiteral("program_driver")), {});
+    DrivenProgram second(two.file(QStringLiteral("program_driver")), {});
+    EXPECT_TRUE(first.waitFor(QStringLiteral("activated LoginWindow")));
+    EXPECT_TRUE(second.waitFor(QStringLiteral("activated LoginWindow")));
+    first.command("close");
+    second.command("close");
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(second.finish(), 0);
+}
+
+} // namespace
+} // namespace vantorel
