@@ -9,17 +9,11 @@
 #include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace vantorel;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool isSnapshotText(const QString& text) {
     return !text.contains(QChar(0)) && !text.contains(QChar::ReplacementCharacter);
@@ -40,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     fuzz::check(QDir().mkpath(archive.path()), "archive folder made");
     const QString buy = QStringLiteral("B20241127_0924.dat");
     const QString sell = QStringLiteral("S20241127_0924.dat");
-    {
-        QFile f(archive.filePath(buy));
-        fuzz::check(f.open(QIODevice::WriteOnly) && f.write(file) == file.size(), "test file written");
-    }
+    fuzz::writeFile(archive.filePath(buy), file);
     const QString dataFolder = root.filePath(QStringLiteral("replay/Data"));
 
     QStringList problems;
@@ -68,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
 
     if (!copied.isEmpty()) {
         const QString path = QDir(dataFolder).filePath(buy);
-        fuzz::check(contents(path) == file, "a copied file arrives byte for byte");
+        fuzz::check(fuzz::fileContents(path) == file, "a copied file arrives byte for byte");
         QStringList lines;
         fuzz::check(decodeSnapshot(path, lines), "a copied file loads", lines.value(0));
         fuzz::check(isSnapshotText(lines.join(u'\n')), "a copied file loads as text");

@@ -7,18 +7,12 @@
 #include "watch/WatchRules.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
 using namespace vantorel;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void checkLimits(const QList<WatchedStock>& stocks) {
     fuzz::check(stocks.size() <= kMostWatchedStocks, "at most the most watched stocks");
@@ -41,11 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     static QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("watchlist.json"));
     const QByteArray input = fuzz::bytes(data, size);
-    {
-        QFile file(path);
-        fuzz::check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "test file written");
-        file.write(input);
-    }
+    fuzz::writeFile(path, input);
 
     QString error;
     const std::optional<QList<WatchedStock>> parsed = parseWatchList(input, &error);
@@ -60,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
         fuzz::check(loaded.isEmpty() && !file.problem().isEmpty(),
                     "a refused file loads as no list, with why");
         fuzz::check(!file.save({{QStringLiteral("005930"), {}}}), "a refused file is not saved over");
-        fuzz::check(contents(path) == input, "a refused file is left as it was");
+        fuzz::check(fuzz::fileContents(path) == input, "a refused file is left as it was");
         return 0;
     }
 
@@ -71,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     const std::optional<QList<WatchedStock>> again = parseWatchList(json, &againError);
     fuzz::check(again == parsed, "the written list reads back as the same list", againError);
     fuzz::check(watchListJson(*again) == json, "the written form writes again the same");
-    fuzz::check(file.save(*parsed) && contents(path) == json, "an accepted file is saved as its list");
+    fuzz::check(file.save(*parsed) && fuzz::fileContents(path) == json,
+                "an accepted file is saved as its list");
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "common/WindowLayout.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -16,17 +15,6 @@
 using namespace vantorel;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    fuzz::check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "test file written");
-    file.write(bytes);
-}
 
 QString describe(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -48,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     const QString path = QDir(dir.path()).filePath(QStringLiteral("layout.json"));
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("layout-again.json"));
     const QByteArray input = fuzz::bytes(data, size);
-    put(path, input);
+    fuzz::writeFile(path, input);
 
     WindowLayout layout = WindowLayout::read(path);
     // The window keys the file names, found the plain way.
@@ -58,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
         fuzz::check(!doc.isObject(), "only a file that is no JSON object is damaged");
         fuzz::check(layout.stockWindows().isEmpty(), "a damaged file opens no single-stock window");
         layout.setPlace(QStringLiteral("main"), QRect(1, 2, 300, 400));
-        fuzz::check(!layout.write(path) && contents(path) == input, "a damaged file is left as it was");
+        fuzz::check(!layout.write(path) && fuzz::fileContents(path) == input,
+                    "a damaged file is left as it was");
         return 0;
     }
     fuzz::check(doc.isObject(), "a layout is a JSON object");
@@ -72,14 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
             checkFrame(*frame);
     }
 
-    QFile::remove(copy);
     fuzz::check(layout.write(copy), "a layout read is written");
-    const QByteArray written = contents(copy);
+    const QByteArray written = fuzz::fileContents(copy);
     const WindowLayout again = WindowLayout::read(copy);
     fuzz::check(!again.isDamaged(), "the written layout is no damage");
     fuzz::check(again.stockWindows() == layout.stockWindows(), "the single-stock windows read back");
     for (const QString& key : keys)
         fuzz::check(again.place(key) == layout.place(key), "a place reads back", key);
-    fuzz::check(again.write(copy) && contents(copy) == written, "the written form writes again the same");
+    fuzz::check(again.write(copy) && fuzz::fileContents(copy) == written,
+                "the written form writes again the same");
     return 0;
 }
