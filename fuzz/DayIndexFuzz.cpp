@@ -8,7 +8,6 @@
 #include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -19,11 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     QTemporaryDir dir;
     const QString name = QStringLiteral("B20241127_0924.dat");
     const QByteArray payload = fuzz::bytes(data, size);
-    {
-        QFile file(QDir(dir.path()).filePath(name));
-        fuzz::check(file.open(QIODevice::WriteOnly), "test file written");
-        file.write(dataserver::encodeEnvelope(payload));
-    }
+    fuzz::writeFile(QDir(dir.path()).filePath(name), dataserver::encodeEnvelope(payload));
 
     // The first line of at least four fields (empty ones count) for each code.
     QStringList lines;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
@@ -45,6 +46,19 @@ inline quint8 takeByte(const quint8*& data, size_t& size) {
 
 inline QByteArray bytes(const quint8* data, size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// A file of the target's own: written whole over what was there.
+inline void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size(),
+          "test file written", path);
+}
+
+// What a file holds now; nothing when it cannot be read.
+inline QByteArray fileContents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace vantorel::fuzz

@@ -126,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     const QStringList files = dataDir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString& file : files) {
         fuzz::check(last.contains(file), "every file in the data folder is a stored reply (no .part)", file);
-        QFile f(dataDir.filePath(file));
-        fuzz::check(f.open(QIODevice::ReadOnly) && f.readAll() == last.value(file),
+        fuzz::check(fuzz::fileContents(dataDir.filePath(file)) == last.value(file),
                     "a stored file holds the announced bytes", file);
     }
     fuzz::check(files.size() == last.size(), "every stored reply is in the data folder");

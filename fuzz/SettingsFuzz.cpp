@@ -7,7 +7,6 @@
 #include "common/ProfileIni.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace vantorel;
@@ -45,11 +44,6 @@ QList<Setting> settingsIn(const QByteArray& bytes) {
     return found;
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
@@ -66,11 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     const QByteArray before = split < 0 ? QByteArray() : input.mid(split + 1);
 
     const QString path = QDir(dir.path()).filePath(QStringLiteral("Vantorel.ini"));
-    {
-        QFile file(path);
-        fuzz::check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "test file written");
-        file.write(before);
-    }
+    fuzz::writeFile(path, before);
     const QString absent = QStringLiteral("\x01absent");
     QList<std::pair<Setting, QString>> others;
     for (const Setting& s : settingsIn(before)) {
@@ -83,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     try {
         if (!writeProfileString(path, section, key, value)) {
             fuzz::check(value.contains(QLatin1Char('\r')), "only a line break is refused", value);
-            fuzz::check(contents(path) == before, "a refused value leaves the file as it was");
+            fuzz::check(fuzz::fileContents(path) == before, "a refused value leaves the file as it was");
             return 0;
         }
     } catch (const Error&) {
-        fuzz::check(contents(path) == before, "a refused write leaves the file as it was");
+        fuzz::check(fuzz::fileContents(path) == before, "a refused write leaves the file as it was");
         return 0;
     }
     fuzz::check(readProfileString(path, section, key, absent) == value, "a written value reads back exactly",

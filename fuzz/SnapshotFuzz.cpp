@@ -8,7 +8,6 @@
 #include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace vantorel;
@@ -22,11 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     const QByteArray input = fuzz::bytes(data, size);
     fuzz::check(decodeBase64(input) == QByteArray::fromBase64(input), "base64 decodes as Qt's does");
     const QString path = QDir(dir.path()).filePath(QStringLiteral("B20241127_0924.dat"));
-    {
-        QFile file(path);
-        fuzz::check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "test file written");
-        file.write(raw ? input : dataserver::encodeEnvelope(input));
-    }
+    fuzz::writeFile(path, raw ? input : dataserver::encodeEnvelope(input));
     const QStringList before{QStringLiteral("kept line 1"), QStringLiteral("kept line 2")};
     QStringList memo = before;
     if (decodeSnapshot(path, memo)) {

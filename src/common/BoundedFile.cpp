@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace vantorel {
 
 std::optional<QByteArray> readBoundedFile(const QString& path, qint64 limit, QString* why) {
@@ -25,8 +27,19 @@ std::optional<QByteArray> readBoundedFile(const QString& path, qint64 limit, QSt
         *why = tooLong;
         return std::nullopt;
     }
-    // One byte past the limit tells a file that grew too long.
-    const QByteArray bytes = file.read(limit + 1);
+    // In pieces, into room for what the file holds: QIODevice::read(n) takes
+    // n bytes of memory at once, and a list of a few hundred bytes read under
+    // a snapshot's limit would take 64 MiB. One byte past the limit tells a
+    // file that grew too long.
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min(file.size(), limit)) + 1);
+    while (bytes.size() <= limit) {
+        const QByteArray piece = file.read(std::min(kPiece, limit + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (file.error() != QFileDevice::NoError) {
         *why = QStringLiteral("읽을 수 없습니다: ") + file.errorString();
         return std::nullopt;

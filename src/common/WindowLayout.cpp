@@ -32,7 +32,8 @@ std::optional<QRect> frameOf(const QJsonObject& object) {
     for (int i = 0; i < 4; ++i) {
         const QJsonValue value = object.value(QLatin1String(names[i]));
         const double number = value.toDouble(kFarthest + 1);
-        if (!value.isDouble() || number != int(number) || number < -kFarthest || number > kFarthest)
+        // The bound first: a double int cannot hold has no conversion to int.
+        if (!value.isDouble() || !(number >= -kFarthest && number <= kFarthest) || number != int(number))
             return std::nullopt;
         values[i] = int(number);
     }

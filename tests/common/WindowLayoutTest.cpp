@@ -72,13 +72,14 @@ TEST_F(WindowLayoutTest, DamageLeavesTheFileAloneAndTheWindowsWhereTheyOpen) {
     }
 
     put(R"({"windows":{"main":{"x":10,"y":20,"width":711,"height":789},"topTen":{"x":"far","y":0,"width":5,"height":5},
-"watchList":{"x":1,"y":2,"width":0,"height":9},"other":[1],"huge":{"x":1e12,"y":0,"width":1,"height":1}},
+"watchList":{"x":1,"y":2,"width":0,"height":9},"other":[1],"huge":{"x":1e12,"y":0,"width":1,"height":1},
+"below":{"x":0,"y":0,"width":1,"height":-1e300}},
 "stockWindows":[{"x":1,"y":2,"width":311,"height":441,"code":"005930","chart":true},{"x":1,"y":2,"width":311,"height":441},
 "not an object",{"x":1.5,"y":2,"width":311,"height":441,"code":"000660"}]})");
     const WindowLayout partly = WindowLayout::read(path());
     EXPECT_FALSE(partly.isDamaged());
     EXPECT_EQ(partly.place(QStringLiteral("main")), QRect(10, 20, 711, 789));
-    for (const char* key : {"topTen", "watchList", "other", "huge"})
+    for (const char* key : {"topTen", "watchList", "other", "huge", "below"})
         EXPECT_FALSE(partly.place(QLatin1String(key))) << key;
     EXPECT_EQ(partly.stockWindows(),
               (QList<StockWindowPlace>{{QRect(1, 2, 311, 441), QStringLiteral("005930"), true}}));
