@@ -7,7 +7,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -109,6 +108,30 @@ bool fillSeries(QByteArrayView bytes, const Current& current, StockDaySeries& se
     series.name = QString::fromUtf8(name);
     series.buy = counts[0];
     series.sell = counts[1];
+    return true;
+}
+
+// Written under another name and renamed: a reader of the folder never sees
+// half a file. Not synced to the disk: an extracted day can be made again.
+bool writeAside(const QString& path, const QByteArray& bytes, QString* error) {
+    QFile part(path + QStringLiteral(".part"));
+    // A link left in its place would carry the bytes elsewhere.
+    if (QFileInfo(part.fileName()).isSymLink() || QFileInfo::exists(part.fileName()))
+        QFile::remove(part.fileName());
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate) || part.write(bytes) != bytes.size() ||
+        !part.flush()) {
+        *error = part.errorString();
+        part.remove();
+        return false;
+    }
+    part.close();
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    if (!part.rename(path)) {
+        *error = part.errorString();
+        part.remove();
+        return false;
+    }
     return true;
 }
 
@@ -335,10 +358,9 @@ QStringList DayArchive::extractDay(const QDate& day, const QString& outFolder, Q
         day,
         [&](const KeptFile& file) {
             // The name is made from the index's numbers, never taken from a file.
-            QSaveFile target(out.filePath(file.name));
-            if (!target.open(QIODevice::WriteOnly) || target.write(file.bytes) != file.bytes.size() ||
-                !target.commit()) {
-                report(file.name + QStringLiteral(": 쓸 수 없습니다: ") + target.errorString());
+            QString error;
+            if (!writeAside(out.filePath(file.name), file.bytes, &error)) {
+                report(file.name + QStringLiteral(": 쓸 수 없습니다: ") + error);
                 return false;
             }
             written << file.name;

@@ -15,6 +15,12 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <set>
 
@@ -23,6 +29,14 @@ namespace vantorel {
 using namespace dayfile;
 
 namespace {
+
+bool syncToDisk(QFile& file) {
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
 
 bool fail(QString* why, const QString& text) {
     if (why)
@@ -62,6 +76,8 @@ struct DayArchiveWriter::OpenDay {
     std::vector<Record> records;
     Stocks stocks;
     quint64 filesRead = 0;
+    // Files added since the index was written.
+    bool indexPending = false;
     // The content of the last record of each side; empty after a reopening,
     // which starts each side afresh.
     QByteArray previous[2];
@@ -70,7 +86,9 @@ struct DayArchiveWriter::OpenDay {
 DayArchiveWriter::DayArchiveWriter(QString folder)
     : m_folder(std::move(folder)) {}
 
-DayArchiveWriter::~DayArchiveWriter() = default;
+DayArchiveWriter::~DayArchiveWriter() {
+    writeIndex(nullptr);
+}
 
 bool DayArchiveWriter::open(QString* why) {
     if (m_lock)
@@ -89,6 +107,8 @@ bool DayArchiveWriter::open(QString* why) {
 bool DayArchiveWriter::openDay(const QDate& day, QString* why) {
     if (m_day && m_day->date == day)
         return true;
+    if (!writeIndex(why))
+        return false;
     m_day.reset();
     const QDir dir(m_folder);
     auto open = std::make_unique<OpenDay>();
@@ -140,7 +160,7 @@ bool DayArchiveWriter::openDay(const QDate& day, QString* why) {
     return true;
 }
 
-bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QString* why) {
+bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QString* why, IndexWrite later) {
     if (!m_lock && !open(why))
         return false;
     const std::optional<SnapshotName> name = parseSnapshotName(fileName);
@@ -168,8 +188,7 @@ bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QSt
     if (!packed)
         return fail(why, fileName + QStringLiteral(": 압축할 수 없습니다: ") + fault);
 
-    if (!day.data.seek(qint64(day.dataSize)) || day.data.write(*packed) != packed->size() ||
-        !day.data.flush()) {
+    if (!day.data.seek(qint64(day.dataSize)) || day.data.write(*packed) != packed->size()) {
         const QString error = day.data.errorString();
         m_day.reset();
         return fail(why, fileName + QStringLiteral(": 보관할 수 없습니다: ") + error);
@@ -227,27 +246,42 @@ bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QSt
         }
     }
 
+    day.dataSize += quint64(packed->size());
+    day.previous[side] = content;
+    day.indexPending = true;
+    return later == IndexWrite::Later || writeIndex(why);
+}
+
+bool DayArchiveWriter::writeIndex(QString* why) {
+    if (!m_day || !m_day->indexPending)
+        return true;
+    OpenDay& day = *m_day;
+    // The data reaches the disk before the index that counts it.
+    if (!day.data.flush() || !syncToDisk(day.data)) {
+        const QString error =
+            day.data.fileName() + QStringLiteral(": 보관할 수 없습니다: ") + day.data.errorString();
+        m_day.reset();
+        return fail(why, error);
+    }
     QSaveFile index(QDir(m_folder).filePath(DayArchive::indexFileName(day.date)));
-    const QByteArray indexBytes =
-        encodeIndex(day.date, day.dataSize + quint64(packed->size()), day.records, day.stocks);
-    if (!index.open(QIODevice::WriteOnly) || index.write(indexBytes) != indexBytes.size() ||
-        !index.commit()) {
-        const QString error = index.errorString();
+    const QByteArray bytes = encodeIndex(day.date, day.dataSize, day.records, day.stocks);
+    if (!index.open(QIODevice::WriteOnly) || index.write(bytes) != bytes.size() || !index.commit()) {
+        const QString error =
+            index.fileName() + QStringLiteral(": 색인을 쓸 수 없습니다: ") + index.errorString();
         // The index on disk still says the day as it was: read it again next time.
         m_day.reset();
-        return fail(why, fileName + QStringLiteral(": 색인을 쓸 수 없습니다: ") + error);
+        return fail(why, error);
     }
-    day.dataSize += quint64(packed->size());
-    day.previous[name->side] = content;
+    day.indexPending = false;
     return true;
 }
 
-bool DayArchiveWriter::addFile(const QString& path, QString* why) {
+bool DayArchiveWriter::addFile(const QString& path, QString* why, IndexWrite later) {
     QString fault;
     const std::optional<QByteArray> bytes = readBoundedFile(path, kLongestSnapshotFile, &fault);
     if (!bytes)
         return fail(why, path + QStringLiteral(": ") + fault);
-    return add(QFileInfo(path).fileName(), *bytes, why);
+    return add(QFileInfo(path).fileName(), *bytes, why, later);
 }
 
 QList<QDate> DayArchiveWriter::prune(int keep, QStringList* problems) {
@@ -260,6 +294,8 @@ QList<QDate> DayArchiveWriter::prune(int keep, QStringList* problems) {
             *problems << why;
         return {};
     }
+    if (!writeIndex(&why) && problems)
+        *problems << why;
     const QDir dir(m_folder);
     std::set<QDate, std::greater<>> days;
     QDirIterator it(m_folder, QDir::Files | QDir::Hidden | QDir::System);

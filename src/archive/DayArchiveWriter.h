@@ -35,9 +35,16 @@ public:
     // bytes again are kept once; other bytes for a minute kept replace it.
     // False with why (a name of no trading minute, a file too long, a day whose
     // kept files are damaged and so never written over, a disk that fails).
-    bool add(const QString& fileName, const QByteArray& bytes, QString* why);
+    // The day's index is written after the file (Now), or once another day's
+    // file comes, at writeIndex() or when the writer goes (Later: many files
+    // at a time; a cut loses those since the index was last written).
+    enum class IndexWrite { Now, Later };
+    bool add(const QString& fileName, const QByteArray& bytes, QString* why,
+             IndexWrite later = IndexWrite::Now);
     // Reads the file (a plain file, bounded) and adds it under its name.
-    bool addFile(const QString& path, QString* why);
+    bool addFile(const QString& path, QString* why, IndexWrite later = IndexWrite::Now);
+    // Writes the open day's index when files were added since; false with why.
+    bool writeIndex(QString* why);
 
     // Removes the oldest days beyond the newest `keep` ones, and what cut
     // writes left behind; returns the days removed.

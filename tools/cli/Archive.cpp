@@ -56,12 +56,16 @@ int add(const QString& folder, const QString& from, bool json) {
     std::map<QDate, int> added;
     bool failed = false;
     for (const auto& [key, path] : files) {
-        if (!writer.addFile(path, &why)) {
+        if (!writer.addFile(path, &why, DayArchiveWriter::IndexWrite::Later)) {
             err(QStringLiteral("skipped ") + why);
             failed = true;
             continue;
         }
         ++added[std::get<0>(key)];
+    }
+    if (!writer.writeIndex(&why)) {
+        err(why);
+        failed = true;
     }
     std::map<QDate, KeptDay> sizes;
     for (const KeptDay& day : DayArchive(folder).keptDays())
