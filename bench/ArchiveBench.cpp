@@ -101,7 +101,8 @@ BENCHMARK(BM_KeepingAMinute)->Unit(benchmark::kMillisecond)->Iterations(10);
 // Today's window keeping the demo day as it is stored, faster than at 60×: a
 // minute's two files moved into the data folder and handed to the keeper every
 // 16 ms; the counter is the window thread's longest stall (the longest gap
-// between 1 ms ticks) until the keeper has kept every file.
+// between 1 ms ticks) until the keeper has kept every file; with keeping off
+// (argument 0), until the same files are stored, for the machine's own stalls.
 void BM_KeepingOffTheWindowThread(benchmark::State& state) {
     dataserver::SyntheticDay synthetic(kStocks, 1);
     QTemporaryDir live;
@@ -114,7 +115,9 @@ void BM_KeepingOffTheWindowThread(benchmark::State& state) {
     bench::NoMessages messages;
     SystemClock clock;
     AppContext context{messages, clock, folder, Config{}};
-    KeepChoice{true, 250}.write(folder.settingsFile());
+    // Argument 0: keeping off, the same files stored: the machine's own stalls.
+    const bool keeping = state.range(0) == 1;
+    KeepChoice{keeping, 250}.write(folder.settingsFile());
     qint64 longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -141,15 +144,18 @@ void BM_KeepingOffTheWindowThread(benchmark::State& state) {
             for (int i = 0; i < 2 && next < names.size(); ++i, ++next) {
                 QFile::rename(QDir(incoming).filePath(names[next]),
                               QDir(folder.dataFolder()).filePath(names[next]));
-                keeper.keep(names[next]);
+                if (keeping)
+                    keeper.keep(names[next]);
             }
         });
         minutes.start(16);
-        longest = std::max(longest, bench::longestStallUntil([&] { return kept == names.size(); }));
+        longest = std::max(longest, bench::longestStallUntil([&] {
+                               return keeping ? kept == names.size() : next == names.size();
+                           }));
     }
     state.counters["longest_stall_ms"] = double(longest);
 }
-BENCHMARK(BM_KeepingOffTheWindowThread)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KeepingOffTheWindowThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 250 trading days of the demo's shape kept (one iteration: a few minutes);
 // the counters are their total size and the time to read one stock's minute
