@@ -157,19 +157,20 @@ void BM_KeepingOffTheWindowThread(benchmark::State& state) {
 }
 BENCHMARK(BM_KeepingOffTheWindowThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 250 trading days of the demo's shape kept (one iteration: a few minutes);
-// the counters are their total size and the time to read one stock's minute
-// series of every day from the indexes, with the files in the page cache.
-void BM_250DaysInTheArchive(benchmark::State& state) {
+// Trading days of the demo's shape kept (250 takes many minutes; 20 gives the
+// mean); the counters are their total size, a day's mean, and the time to read
+// one stock's minute series of every day from the indexes, with the files in
+// the page cache.
+void BM_DaysInTheArchive(benchmark::State& state) {
+    const int count = int(state.range(0));
     dataserver::SyntheticDay synthetic(kStocks, 1);
     QTemporaryDir dir;
     qint64 total = 0;
     double readMs = 0;
-    QString code;
     for (auto _ : state) {
         DayArchiveWriter writer(dir.path());
         QDate day = kDay;
-        for (int d = 0; d < 250; ++d) {
+        for (int d = 0; d < count; ++d) {
             addDay(writer, synthetic, day);
             day = day.addDays(day.dayOfWeek() == 5 ? 3 : 1);
         }
@@ -178,7 +179,7 @@ void BM_250DaysInTheArchive(benchmark::State& state) {
         total = 0;
         for (const KeptDay& kept : days)
             total += kept.bytes;
-        code = archive.daySeries(kDay)->value(1000).code;
+        const QString code = archive.daySeries(kDay)->value(1000).code;
         QElapsedTimer read;
         read.start();
         for (const KeptDay& kept : days)
@@ -186,8 +187,9 @@ void BM_250DaysInTheArchive(benchmark::State& state) {
         readMs = double(read.nsecsElapsed()) / 1e6;
     }
     state.counters["total_bytes"] = double(total);
-    state.counters["one_stock_250_days_ms"] = readMs;
+    state.counters["mean_day_bytes"] = double(total) / count;
+    state.counters["one_stock_all_days_ms"] = readMs;
 }
-BENCHMARK(BM_250DaysInTheArchive)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_DaysInTheArchive)->Arg(20)->Arg(250)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
