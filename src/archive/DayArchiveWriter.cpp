@@ -15,6 +15,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QtEndian>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -185,7 +186,8 @@ bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QSt
     if (!openDay(name->day, why))
         return false;
     OpenDay& day = *m_day;
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).left(8);
+    const quint64 digest =
+        qFromLittleEndian<quint64>(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).constData());
     const Current before = currentRecords(day.records);
     const int kept = before.record[name->side][name->minute];
     if (kept >= 0 && day.records[size_t(kept)].digest == digest)
