@@ -85,4 +85,8 @@ void ProgramFolder::create() const {
     }
 }
 
+QString ProgramFolder::archiveFolder() const {
+    return QDir(m_data).filePath(QStringLiteral("Archive"));
+}
+
 } // namespace vantorel

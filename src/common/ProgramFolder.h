@@ -39,6 +39,8 @@ public:
     QString watchListFile() const;
     // The one folder where snapshot files live.
     QString dataFolder() const;
+    // Where the days kept live ("지난 날 보관"), beside the data folder.
+    QString archiveFolder() const;
     // The claim of the copy of the program that runs on these folders.
     QString lockFile() const;
 

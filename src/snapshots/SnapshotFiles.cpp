@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace vantorel {
 
 QString slotStem(const QDateTime& time) {
@@ -60,6 +62,44 @@ QString decodeSnapshotText(const QByteArray& payload) {
     QString fallback = cp949.decode(payload + '\n');
     fallback.chop(1);
     return fallback;
+}
+
+std::vector<SnapshotLine> snapshotLines(QStringView text) {
+    std::vector<SnapshotLine> lines;
+    forEachLine(text, [&](QStringView line) {
+        // One pass for the first four commas: a search call for each costs more
+        // than the look at a short line.
+        qsizetype comma[4];
+        int found = 0;
+        for (qsizetype i = 0; i < line.size() && found < 4; ++i) {
+            if (line[i] == u',')
+                comma[found++] = i;
+        }
+        if (found < 3)
+            return;
+        const qsizetype end = found == 4 ? comma[3] : line.size();
+        lines.push_back({line.sliced(comma[0] + 1, comma[1] - comma[0] - 1),
+                         line.sliced(comma[1] + 1, comma[2] - comma[1] - 1),
+                         line.sliced(comma[2] + 1, end - comma[2] - 1)});
+    });
+    return lines;
+}
+
+QByteArray encodeSnapshotEnvelope(const QByteArray& payload) {
+    const QByteArray text = payload.toBase64();
+    const qsizetype lines = text.size() / 76;
+    QByteArray out(text.size() + 2 * lines, Qt::Uninitialized);
+    char* to = out.data();
+    for (qsizetype i = 0; i < text.size(); i += 76) {
+        const qsizetype n = std::min<qsizetype>(76, text.size() - i);
+        std::memcpy(to, text.constData() + i, size_t(n));
+        to += n;
+        if (n == 76) {
+            *to++ = '\r';
+            *to++ = '\n';
+        }
+    }
+    return out;
 }
 
 QStringList splitLines(const QString& text) {

@@ -1,5 +1,6 @@
 #include "Alerts.h"
 
+#include "Archive.h"
 #include "Common.h"
 #include "Output.h"
 #include "watch/AlertEngine.h"
@@ -49,6 +50,15 @@ int alerts(QStringList args, bool json) {
     const QDate date = QDate::fromString(dateText, QStringLiteral("yyyyMMdd"));
     if (dateText.size() != 8 || !date.isValid())
         return bad(QStringLiteral("--date wants YYYYMMDD"));
+    std::unique_ptr<QTemporaryDir> keptDay;
+    QString why;
+    const std::optional<QString> files = dayFolder(folder, date, keptDay, &why);
+    if (!files) {
+        err(QStringLiteral("vantorel-cli alerts: the archive folder %1 holds %2 damaged: %3")
+                .arg(folder, dateText, why));
+        return 1;
+    }
+    folder = *files;
     QString error;
     const std::optional<QList<WatchedStock>> stocks = readWatchListFile(rulesPath, &error);
     if (!stocks)

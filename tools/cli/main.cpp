@@ -11,8 +11,10 @@
 //                       [--until HH:MM] [--speed K]
 //   vantorel-cli find [--json] --data DIR QUERY
 //   vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD
+//   vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD --out DIR
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
 #include "Alerts.h"
+#include "Archive.h"
 #include "Common.h"
 #include "Find.h"
 #include "Follow.h"
@@ -65,6 +67,8 @@ int usage() {
         "[--from HH:MM] [--until HH:MM] [--speed K]\n"
         "       vantorel-cli find [--json] --data DIR QUERY\n"
         "       vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD\n"
+        "       vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD "
+        "--out DIR\n"
         "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
     return 2;
 }
@@ -340,6 +344,9 @@ int sms(QStringList args, bool json) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // The program's name names the member's folders: "archive" without
+    // --archive finds the days kept where the program keeps them.
+    QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
     QStringList args = QCoreApplication::arguments().mid(1);
     // "sms" reads its own arguments, where "--json" may be a value; a "--json"
     // before the command counts for it as for the others.
@@ -370,5 +377,7 @@ int main(int argc, char* argv[]) {
         return cli::find(args, json);
     if (command == QLatin1String("alerts"))
         return cli::alerts(args, json);
+    if (command == QLatin1String("archive"))
+        return cli::archive(args, json);
     return usage();
 }
