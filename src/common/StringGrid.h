@@ -16,7 +16,8 @@ class TextGridModel;
 // grid lines, cells not editable. Each cell's background (and, where the rule
 // says, its text colour and weight) comes from a colour rule; its text is
 // written 2 px right of and below the cell's corner. Ctrl+C copies, and the
-// context menu saves the grid as CSV or as an Excel workbook.
+// context menu saves the grid as CSV or as an Excel workbook, below the items
+// the window adds.
 //
 // A form places it as a promoted QTableView; the window then hands it the grid
 // it shows and the widths of its columns.
@@ -26,6 +27,9 @@ class StringGrid : public QTableView {
     Q_PROPERTY(int cellHeight READ cellHeight WRITE setCellHeight)
 public:
     using ColourRule = std::function<CellLook(int column, int row)>;
+    // What a context menu item of the window does with the row the menu was
+    // opened on (-1 below the last row).
+    using RowAction = std::function<void(int row)>;
 
     explicit StringGrid(QWidget* parent = nullptr);
     StringGrid(TextGrid& grid, QList<int> columnWidths, int cellHeight, QWidget* parent = nullptr);
@@ -56,6 +60,8 @@ public:
     void setHeadingRowFixed();
     // Where "CSV로 저장…" and "Excel로 저장…" ask for a file and say that saving failed.
     void setMessages(Messages& messages) { m_messages = &messages; }
+    // An item of the window's own at the top of the context menu.
+    void addMenuItem(const QString& text, RowAction action);
     // What Ctrl+C puts on the clipboard: the selected block with its headings,
     // or the whole grid when nothing is selected.
     QString copiedText() const;
@@ -89,6 +95,7 @@ private:
     QPoint m_memberCell{-1, -1};
     bool m_headingFixed = false;
     Messages* m_messages = nullptr;
+    QList<std::pair<QString, RowAction>> m_menuItems;
 };
 
 } // namespace vantorel

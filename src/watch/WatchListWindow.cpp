@@ -105,6 +105,14 @@ WatchListWindow::~WatchListWindow() {
     hide();
 }
 
+void WatchListWindow::offerStockDays(StockOpener open) {
+    m_ui->stockGrid->addMenuItem(QStringLiteral("지난 날"), [this, open = std::move(open)](int row) {
+        const QString code = row >= 1 ? m_stockRows.cell(0, row) : QString();
+        if (!code.isEmpty())
+            open(code);
+    });
+}
+
 void WatchListWindow::addStock() {
     const QString code = m_ui->codeField->text().trimmed();
     if (const QString why = m_list.add(code); !why.isEmpty()) {

@@ -38,6 +38,8 @@ public:
 
     // The stock whose rules the boxes show; empty when none is chosen.
     const QString& chosenCode() const { return m_chosen; }
+    // The stock list's context menu offers "지난 날" of the stock right-clicked.
+    void offerStockDays(StockOpener open);
 
 private:
     void addStock();

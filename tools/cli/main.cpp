@@ -11,9 +11,11 @@
 //                       [--until HH:MM] [--speed K]
 //   vantorel-cli find [--json] --data DIR QUERY
 //   vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD
+//   vantorel-cli days [--json] --code CODE [--last N] [--png FILE] [--archive DIR]
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
 #include "Alerts.h"
 #include "Common.h"
+#include "Days.h"
 #include "Find.h"
 #include "Follow.h"
 #include "Output.h"
@@ -33,6 +35,7 @@
 #include "snapshots/TransferEngine.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +44,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 using namespace vantorel;
 
@@ -64,6 +69,7 @@ int usage() {
         "[--from HH:MM] [--until HH:MM] [--speed K]\n"
         "       vantorel-cli find [--json] --data DIR QUERY\n"
         "       vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD\n"
+        "       vantorel-cli days [--json] --code CODE [--last N] [--png FILE] [--archive DIR]\n"
         "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
     return 2;
 }
@@ -306,7 +312,18 @@ int sms(QStringList args, bool json) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // Only a picture needs the GUI's fonts; it is drawn offscreen, without a display.
+    const QStringList raw = [&] {
+        QStringList list;
+        for (int i = 1; i < argc; ++i)
+            list << QString::fromLocal8Bit(argv[i]);
+        return list;
+    }();
+    const bool picture = raw.contains(QStringLiteral("days")) && raw.contains(QStringLiteral("--png"));
+    if (picture && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app = picture ? std::make_unique<QGuiApplication>(argc, argv)
+                                                          : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     // "sms" reads its own arguments, where "--json" may be a value; a "--json"
     // before the command counts for it as for the others.
@@ -337,5 +354,7 @@ int main(int argc, char* argv[]) {
         return cli::find(args, json);
     if (command == QLatin1String("alerts"))
         return cli::alerts(args, json);
+    if (command == QLatin1String("days"))
+        return cli::days(args, json);
     return usage();
 }
