@@ -3,11 +3,9 @@
 #include "ui_StockDaysWindow.h"
 
 #include "common/Guard.h"
+#include "common/OffThread.h"
 
 #include <QComboBox>
-#include <QFutureWatcher>
-#include <QPromise>
-#include <QThreadPool>
 
 namespace vantorel {
 
@@ -57,21 +55,15 @@ StockDaysWindow::~StockDaysWindow() = default;
 void StockDaysWindow::load() {
     // A year of a stock reads from the days' indexes in milliseconds, but a
     // slow disk must not hold up the window.
-    auto promise = std::make_shared<QPromise<ReadDays>>();
-    auto* watcher = new QFutureWatcher<ReadDays>(this);
-    connect(watcher, &QFutureWatcher<ReadDays>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        ReadDays read = watcher->future().result();
-        guarded(m_ctx.messages, [&] { showDays(std::move(read.days), read.problems); });
-    });
-    watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start(
-        [promise, archive = DayArchive(m_archiveFolder), code = m_code, most = dayChoices().last()] {
-            promise->start();
+    runOffThread<ReadDays>(
+        this,
+        [archive = DayArchive(m_archiveFolder), code = m_code, most = dayChoices().last()] {
             ReadDays read;
             read.days = readStockDays(archive, code, most, &read.problems);
-            promise->addResult(std::move(read));
-            promise->finish();
+            return read;
+        },
+        [this](ReadDays read) {
+            guarded(m_ctx.messages, [&] { showDays(std::move(read.days), read.problems); });
         });
 }
 

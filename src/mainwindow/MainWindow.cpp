@@ -292,7 +292,8 @@ WatchListWindow* MainWindow::openWatchListWindow() {
             [this] { return m_dayIndex->stocks(); });
         m_watchListWindow->setAttribute(Qt::WA_DeleteOnClose);
         if (m_role == Role::Today)
-            m_watchListWindow->offerStockDays([this](const QString& code) { openStockDaysWindow(code); });
+            m_watchListWindow->offerStockDays([this](const QString& code) { openStockDaysWindow(code); },
+                                              archiveFolder());
         markReplayTitle(m_watchListWindow);
         putWhereLeft(m_watchListWindow, m_layout.place(kWatchListKey));
         m_watchListWindow->installEventFilter(this);
