@@ -24,4 +24,8 @@ QString ProgramFolder::dataFolder() const {
     return QDir(m_path).filePath(QStringLiteral("Data"));
 }
 
+QString ProgramFolder::archiveFolder() const {
+    return QDir(m_path).filePath(QStringLiteral("Archive"));
+}
+
 } // namespace vantorel

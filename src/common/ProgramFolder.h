@@ -19,6 +19,8 @@ public:
     QString layoutFile() const;
     // The one folder where snapshot files live.
     QString dataFolder() const;
+    // Where the days kept live ("지난 날 보관"), beside the data folder.
+    QString archiveFolder() const;
 
 private:
     QString m_path;

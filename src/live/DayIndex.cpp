@@ -11,39 +11,6 @@
 
 namespace vantorel {
 
-namespace {
-
-// A stock's line as the index keeps it, still pointing into the decoded text.
-struct LineFields {
-    QStringView code;
-    QStringView name;
-    QStringView count;
-};
-
-// Lines of at least four ","-separated fields (empty ones count), in order.
-std::vector<LineFields> stockLines(QStringView text) {
-    std::vector<LineFields> lines;
-    forEachLine(text, [&](QStringView line) {
-        // One pass for the first four commas: a search call for each costs more
-        // than the look at a short line.
-        qsizetype comma[4];
-        int found = 0;
-        for (qsizetype i = 0; i < line.size() && found < 4; ++i) {
-            if (line[i] == u',')
-                comma[found++] = i;
-        }
-        if (found < 3)
-            return;
-        const qsizetype end = found == 4 ? comma[3] : line.size();
-        lines.push_back({line.sliced(comma[0] + 1, comma[1] - comma[0] - 1),
-                         line.sliced(comma[1] + 1, comma[2] - comma[1] - 1),
-                         line.sliced(comma[2] + 1, end - comma[2] - 1)});
-    });
-    return lines;
-}
-
-} // namespace
-
 DayIndex::DayIndex(QString dataFolder, QObject* parent)
     : QObject(parent)
     , m_folder(std::move(dataFolder)) {
@@ -243,7 +210,7 @@ void DayIndex::read(const QString& fileName, quint64 generation) {
             }
         }
     }
-    const std::vector<LineFields> lines = stockLines(text);
+    const std::vector<SnapshotLine> lines = snapshotLines(text);
 
     // Most texts are known already: look them up side by side with readers,
     // and take the lock for writing only for the new ones and the record.

@@ -56,6 +56,40 @@ QString decodeSnapshotText(const QByteArray& payload) {
     return fallback;
 }
 
+std::vector<SnapshotLine> snapshotLines(QStringView text) {
+    std::vector<SnapshotLine> lines;
+    forEachLine(text, [&](QStringView line) {
+        // One pass for the first four commas: a search call for each costs more
+        // than the look at a short line.
+        qsizetype comma[4];
+        int found = 0;
+        for (qsizetype i = 0; i < line.size() && found < 4; ++i) {
+            if (line[i] == u',')
+                comma[found++] = i;
+        }
+        if (found < 3)
+            return;
+        const qsizetype end = found == 4 ? comma[3] : line.size();
+        lines.push_back({line.sliced(comma[0] + 1, comma[1] - comma[0] - 1),
+                         line.sliced(comma[1] + 1, comma[2] - comma[1] - 1),
+                         line.sliced(comma[2] + 1, end - comma[2] - 1)});
+    });
+    return lines;
+}
+
+QByteArray encodeSnapshotEnvelope(const QByteArray& payload) {
+    const QByteArray text = payload.toBase64();
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 76 * 2 + 2);
+    for (qsizetype i = 0; i < text.size(); i += 76) {
+        const qsizetype n = std::min<qsizetype>(76, text.size() - i);
+        out.append(text.constData() + i, n);
+        if (n == 76)
+            out.append("\r\n");
+    }
+    return out;
+}
+
 QStringList splitLines(const QString& text) {
     QStringList lines;
     forEachLine(text, [&](QStringView line) { lines << line.toString(); });

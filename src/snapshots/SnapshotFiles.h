@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace vantorel {
 
 // No snapshot file is longer: 2,500 stocks make about 120 KB.
@@ -41,6 +43,20 @@ template <typename F> void forEachLine(QStringView text, F&& f) {
     if (start < n)
         f(text.sliced(start));
 }
+
+// A stock's line as readers of snapshots take it, pointing into the text.
+struct SnapshotLine {
+    QStringView code;
+    QStringView name;
+    QStringView count;
+};
+// Lines of at least four ","-separated fields (empty ones count), in order:
+// the second, third and fourth fields (the heading line among them).
+std::vector<SnapshotLine> snapshotLines(QStringView text);
+
+// A snapshot file's stored form: the payload's base64 text with CR LF after
+// every 76 characters (also after the last group when the text fills its line).
+QByteArray encodeSnapshotEnvelope(const QByteArray& payload);
 
 // The lines of the text, as forEachLine finds them.
 QStringList splitLines(const QString& text);

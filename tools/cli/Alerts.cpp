@@ -1,5 +1,6 @@
 #include "Alerts.h"
 
+#include "Archive.h"
 #include "Common.h"
 #include "Output.h"
 #include "watch/AlertEngine.h"
@@ -111,6 +112,15 @@ int alerts(QStringList args, bool json) {
         return 0;
     }
 
+    std::unique_ptr<QTemporaryDir> keptDay;
+    QString why;
+    const std::optional<QString> files = dayFolder(folder, *date, keptDay, &why);
+    if (!files) {
+        err(QStringLiteral("vantorel-cli alerts: the archive folder %1 holds %2 damaged: %3")
+                .arg(folder, dateText, why));
+        return 1;
+    }
+    folder = *files;
     // Every minute of the day whose two files are there, in time order; "previous"
     // is the last minute that had a result.
     AlertEngine engine;

@@ -1,5 +1,6 @@
 #include "Replay.h"
 
+#include "Archive.h"
 #include "Output.h"
 #include "common/Clock.h"
 #include "common/ReplayClock.h"
@@ -246,10 +247,18 @@ int replay(QStringList args, bool json) {
     const QList<int> minutes = replayMinutes(*from, *until);
     std::function<std::optional<MinuteResult>(int)> source;
     QTemporaryDir scratch;
+    // A day out of the days kept, in follow's layout.
+    std::unique_ptr<QTemporaryDir> keptDay;
     std::unique_ptr<ServerSource> fromServer;
     if (!archive.isEmpty()) {
         if (!QFileInfo(archive).isDir() || !QFileInfo(archive).isReadable())
             return failure(QStringLiteral("cannot read the archive folder ") + archive);
+        QString why;
+        const std::optional<QString> files = dayFolder(archive, date, keptDay, &why);
+        if (!files)
+            return failure(
+                QStringLiteral("the archive folder %1 holds %2 damaged: %3").arg(archive, dateText, why));
+        archive = *files;
         if (!ArchiveSource(archive).days().contains(date))
             return failure(
                 QStringLiteral("the archive folder %1 holds no file of %2").arg(archive, dateText));

@@ -12,8 +12,10 @@
 //   vantorel-cli find [--json] --data DIR QUERY
 //   vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD
 //   vantorel-cli days [--json] --code CODE [--last N] [--png FILE] [--archive DIR]
+//   vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD --out DIR
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
 #include "Alerts.h"
+#include "Archive.h"
 #include "Common.h"
 #include "Days.h"
 #include "Find.h"
@@ -70,6 +72,8 @@ int usage() {
         "       vantorel-cli find [--json] --data DIR QUERY\n"
         "       vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD\n"
         "       vantorel-cli days [--json] --code CODE [--last N] [--png FILE] [--archive DIR]\n"
+        "       vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD "
+        "--out DIR\n"
         "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
     return 2;
 }
@@ -356,5 +360,7 @@ int main(int argc, char* argv[]) {
         return cli::alerts(args, json);
     if (command == QLatin1String("days"))
         return cli::days(args, json);
+    if (command == QLatin1String("archive"))
+        return cli::archive(args, json);
     return usage();
 }
