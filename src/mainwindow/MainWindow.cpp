@@ -293,7 +293,7 @@ WatchListWindow* MainWindow::openWatchListWindow() {
         m_watchListWindow->setAttribute(Qt::WA_DeleteOnClose);
         if (m_role == Role::Today)
             m_watchListWindow->offerStockDays([this](const QString& code) { openStockDaysWindow(code); },
-                                              archiveFolder());
+                                              m_ctx.folder.archiveFolder());
         markReplayTitle(m_watchListWindow);
         putWhereLeft(m_watchListWindow, m_layout.place(kWatchListKey));
         m_watchListWindow->installEventFilter(this);
@@ -310,7 +310,7 @@ StockDaysWindow* MainWindow::openStockDaysWindow(const QString& code) {
         return nullptr;
     }
     auto* window = new StockDaysWindow(
-        m_ctx, archiveFolder(), code,
+        m_ctx, m_ctx.folder.archiveFolder(), code,
         [this](const QString& stock, const QDate& day, int minute) { openStockReplay(stock, day, minute); });
     openLiveWindow(window);
     return window;
@@ -320,12 +320,8 @@ void MainWindow::openStockReplay(const QString& code, const QDate& day, int minu
     ReplayChoice choice;
     choice.day = day;
     choice.start = QTime(minute / 100, minute % 100);
-    choice.archiveFolder = archiveFolder();
+    choice.archiveFolder = m_ctx.folder.archiveFolder();
     openReplay(choice)->window().openStockWindow({})->follow(code);
-}
-
-QString MainWindow::archiveFolder() const {
-    return QDir(m_ctx.folder.path()).filePath(QStringLiteral("Archive"));
 }
 
 void MainWindow::addBar(QWidget* bar) {

@@ -119,8 +119,6 @@ private:
     // A replay of a kept day from the minute (hour × 100 + minute), with the
     // stock's single-stock window following it.
     void openStockReplay(const QString& code, const QDate& day, int minute);
-    // Where the days kept live.
-    QString archiveFolder() const;
 
     void setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side);
     void loadSide(QLineEdit* nameField, StringGrid* grid);

@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "Output.h"
+#include "common/ProgramFolder.h"
 #include "live/HeatMapPicture.h"
 #include "live/StockDays.h"
 
@@ -65,7 +66,7 @@ int days(QStringList args, bool json) {
     QString code;
     QString lastText = QString::number(250);
     QString picturePath;
-    QString folder;
+    QString folder = ProgramFolder::ofExecutable().archiveFolder();
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         QString* value = a == QLatin1String("--code")      ? &code
