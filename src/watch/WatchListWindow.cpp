@@ -127,6 +127,10 @@ void WatchListWindow::offerStockDays(StockOpener open, const QString& archiveFol
     tryKeptDays();
 }
 
+bool WatchListWindow::isTryingKeptDays() const {
+    return m_historyTimer->isActive() || m_historyShown != m_historyAsked;
+}
+
 void WatchListWindow::tryKeptDays() {
     const int run = ++m_historyAsked;
     m_ui->historyLabel->setText(QStringLiteral("지난 날 알림: 계산 중…"));

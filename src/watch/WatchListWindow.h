@@ -45,8 +45,9 @@ public:
     // tells on how many of them it would have alerted and when it did last
     // (worked out off the window thread whenever the rules change).
     void offerStockDays(StockOpener open, const QString& archiveFolder);
-    // Whether the rules' history over the days kept is being worked out.
-    bool isTryingKeptDays() const { return m_historyShown != m_historyAsked; }
+    // Whether the rules' history over the days kept is being worked out, or
+    // will be once the rules rest.
+    bool isTryingKeptDays() const;
 
 private:
     void addStock();
