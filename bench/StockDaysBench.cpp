@@ -10,6 +10,7 @@
 #include "watch/KeptDayAlerts.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -97,7 +97,10 @@ protected:
     static QString hoverText(StockHeatMap* map, int row, int minuteIndex) {
         QToolTip::hideText();
         waitUntil([] { return QToolTip::text().isEmpty(); }, 1000);
-        QTest::mouseMove(map, map->cellCentre(row, minuteIndex));
+        // Through the window, as the platform delivers a move (the widget
+        // overload only sets the cursor, which moves nothing offscreen).
+        QWidget* window = map->window();
+        QTest::mouseMove(window->windowHandle(), map->mapTo(window, map->cellCentre(row, minuteIndex)));
         waitUntil([] { return !QToolTip::text().isEmpty(); }, 2000);
         return QToolTip::text();
     }

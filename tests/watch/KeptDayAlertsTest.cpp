@@ -22,9 +22,7 @@ QString alertLine(const Alert& alert) {
         .arg(alert.value);
 }
 
-// The morning that walks every alert rule, kept on three days; its broken
-// minute is left out, as the archive keeps what does not decode as a file
-// that lists nothing.
+// The morning that walks every alert rule, kept on three days.
 class KeptAlertDays : public ::testing::Test {
 protected:
     static QList<QDate> keptDays() { return {QDate(2025, 7, 1), QDate(2025, 7, 2), QDate(2025, 7, 3)}; }
@@ -32,15 +30,8 @@ protected:
         DayArchiveWriter writer(archive());
         QString why;
         ASSERT_TRUE(writer.open(&why)) << why.toStdString();
-        for (const QDate& day : keptDays()) {
-            for (const test::AlertMinute& m : test::alertDay()) {
-                if (m.files != test::AlertMinute::Present)
-                    continue;
-                const auto [buy, sell] = test::alertDayLines(m);
-                test::keepSnapshot(writer, 'B', day, m.minute, buy);
-                test::keepSnapshot(writer, 'S', day, m.minute, sell);
-            }
-        }
+        for (const QDate& day : keptDays())
+            test::keepAlertDay(writer, day);
         m_rules = m_dir.filePath(QStringLiteral("watchlist.json"));
         QFile f(m_rules);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

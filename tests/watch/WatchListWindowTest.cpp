@@ -293,22 +293,14 @@ TEST_F(WatchListWindowTest, ARepeatIsRefusedARemovedStockLeavesTheBoxesAndAForei
 }
 
 TEST_F(WatchListWindowTest, EachRuleTellsOnHowManyKeptDaysItWouldHaveAlertedAndWhenLast) {
-    // The morning that walks every rule, kept on the two trading days before
-    // today, its broken minute left out.
+    // The morning that walks every rule, kept on the two trading days before today.
     const QList<QDate> kept{QDate(2025, 6, 27), QDate(2025, 6, 30)};
     {
         DayArchiveWriter writer(m_context->folder.archiveFolder());
         QString why;
         ASSERT_TRUE(writer.open(&why)) << why.toStdString();
-        for (const QDate& day : kept) {
-            for (const test::AlertMinute& m : test::alertDay()) {
-                if (m.files != test::AlertMinute::Present)
-                    continue;
-                const auto [buy, sell] = test::alertDayLines(m);
-                test::keepSnapshot(writer, 'B', day, m.minute, buy);
-                test::keepSnapshot(writer, 'S', day, m.minute, sell);
-            }
-        }
+        for (const QDate& day : kept)
+            test::keepAlertDay(writer, day);
     }
     openMain();
     addStock(QStringLiteral("222222"));
