@@ -14,6 +14,7 @@
 #include "live/StockDaysWindow.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
+#include "mainwindow/ArchiveSettingsDialog.h"
 #include "mainwindow/ReplayDialog.h"
 #include "mainwindow/ReplaySession.h"
 #include "snapshots/SnapshotFiles.h"
@@ -124,6 +125,10 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     connect(m_ui->stockDaysButton, &QPushButton::clicked, this, [this] {
         guarded(m_ctx.messages, [this] { openStockDaysWindow(m_ui->stockCodeField->text().trimmed()); });
     });
+    // Only today's window keeps days: a replay's are kept already.
+    m_ui->archiveSettingsButton->setVisible(m_role == Role::Today);
+    connectGuarded(m_ui->archiveSettingsButton, &QPushButton::clicked, this, messages,
+                   &MainWindow::openArchiveSettings);
     connectGuarded(m_autoTimer, &QTimer::timeout, this, messages, &MainWindow::checkAutoRun);
     connectGuarded(m_ui->resultGrid, &StringGrid::cellDoubleClicked, this, messages,
                    &MainWindow::openStockOfSelectedRow);
@@ -154,6 +159,13 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
 
     // Files from an earlier run of the day are read at once, in the background.
     m_dayIndex->updateAll();
+    if (m_role == Role::Today) {
+        m_keeper = std::make_unique<ArchiveKeeper>(m_ctx.folder.archiveFolder(), m_ctx.folder.dataFolder());
+        connect(m_keeper.get(), &ArchiveKeeper::problem, this, [this](const QString& text) {
+            m_ui->statusBar->showMessage(QStringLiteral("지난 날 보관: ") + text);
+        });
+        followKeepChoice(KeepChoice::read(m_ctx.folder.settingsFile()));
+    }
     m_autoTimer->start();
 }
 
@@ -161,8 +173,11 @@ void MainWindow::attachTransferWindow(TransferWindow* transfer) {
     m_transfer = transfer;
     connect(&transfer->engine(), &TransferEngine::replyHandled, m_dayIndex.get(),
             [this](const TransferReply& reply) {
-                if (reply.outcome == TransferReply::Outcome::Stored)
-                    m_dayIndex->update(reply.name);
+                if (reply.outcome != TransferReply::Outcome::Stored)
+                    return;
+                m_dayIndex->update(reply.name);
+                if (m_keeper)
+                    m_keeper->keep(reply.name);
             });
 }
 
@@ -339,6 +354,28 @@ void MainWindow::openReplayDialog() {
     dialog->open();
 }
 
+void MainWindow::openArchiveSettings() {
+    auto* dialog = new ArchiveSettingsDialog(m_keepChoice, m_ctx.folder.archiveFolder(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        guarded(m_ctx.messages, [&] {
+            const KeepChoice choice = dialog->choice();
+            choice.write(m_ctx.folder.settingsFile());
+            followKeepChoice(choice);
+        });
+    });
+    dialog->open();
+}
+
+void MainWindow::followKeepChoice(const KeepChoice& choice) {
+    if (!choice.keep && m_keeper->isKeeping())
+        m_keeper->stop();
+    // Turned on, or fewer days: the oldest go now.
+    if (choice.keep && (!m_keeper->isKeeping() || choice.days != m_keepChoice.days))
+        m_keeper->start(choice.days);
+    m_keepChoice = choice;
+}
+
 ReplaySession* MainWindow::openReplay(const ReplayChoice& choice) {
     auto* replay = new ReplaySession(m_ctx, choice, this);
     m_replays.append(replay);
@@ -493,6 +530,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // A replay's places and folder are its own, gone with it.
     if (m_role == Role::Today) {
         saveLayout();
+        // The files handed to the archive are read before they go.
+        m_keeper->waitForIdle();
         clearDataFolder();
         QCoreApplication::quit();
     }

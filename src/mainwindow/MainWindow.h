@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/ArchiveKeeper.h"
 #include "common/AppContext.h"
 #include "common/TextGrid.h"
 #include "common/WindowLayout.h"
@@ -58,6 +59,8 @@ public:
     void attachTransferWindow(TransferWindow* transfer);
     // What the day's snapshot files say of each stock, for the live windows.
     DayIndex& dayIndex() { return *m_dayIndex; }
+    // Today's window's keeper of the days seen; none in a replay.
+    ArchiveKeeper* archiveKeeper() { return m_keeper.get(); }
 
     // A new single-stock window, shown, with the code in its field (the member
     // starts the query there).
@@ -119,6 +122,9 @@ private:
     // A replay of a kept day from the minute (hour × 100 + minute), with the
     // stock's single-stock window following it.
     void openStockReplay(const QString& code, const QDate& day, int minute);
+    // The "지난 날 보관" dialog; its choice is saved and followed at once.
+    void openArchiveSettings();
+    void followKeepChoice(const KeepChoice& choice);
 
     void setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side);
     void loadSide(QLineEdit* nameField, StringGrid* grid);
@@ -143,6 +149,9 @@ private:
     qint32 m_selectedResultRow = -1;
     std::shared_ptr<AutoRunGate> m_auto;
     std::unique_ptr<DayIndex> m_dayIndex;
+    // Today's window keeps the files it stores when the member chose so.
+    std::unique_ptr<ArchiveKeeper> m_keeper;
+    KeepChoice m_keepChoice;
     QThreadPool m_pool;
     QList<QPointer<QWidget>> m_liveWindows;
     QList<QPointer<ReplaySession>> m_replays;

@@ -2,6 +2,7 @@
 
 #include "ui_ReplayDialog.h"
 
+#include "archive/DayArchive.h"
 #include "common/Guard.h"
 #include "mainwindow/ReplayBar.h"
 #include "snapshots/ArchiveSource.h"
@@ -19,6 +20,10 @@ ReplayDialog::ReplayDialog(AppContext& context, QWidget* parent)
     , m_ctx(context) {
     m_ui->setupUi(this);
     setFixedSize(size());
+
+    // The days the program keeps are offered first; the data server stays the choice.
+    if (const QString kept = m_ctx.folder.archiveFolder(); !DayArchive(kept).days().isEmpty())
+        m_ui->archiveFolderField->setText(QDir::toNativeSeparators(kept));
 
     Messages& messages = m_ctx.messages;
     connect(m_ui->serverSourceButton, &QRadioButton::toggled, this, [this] { showSourceDays(); });
@@ -55,7 +60,13 @@ void ReplayDialog::showSourceDays() {
         return;
     }
     const QString folder = m_ui->archiveFolderField->text().trimmed();
-    m_archiveDays = folder.isEmpty() ? QList<QDate>() : ArchiveSource(folder).days();
+    m_archiveDays.clear();
+    if (!folder.isEmpty()) {
+        // A folder `follow` wrote, or the days kept ("지난 날 보관").
+        m_archiveDays = ArchiveSource(folder).days() + DayArchive(folder).days();
+        std::sort(m_archiveDays.begin(), m_archiveDays.end());
+        m_archiveDays.erase(std::unique(m_archiveDays.begin(), m_archiveDays.end()), m_archiveDays.end());
+    }
     if (m_archiveDays.isEmpty())
         return;
     QTextCharFormat held;

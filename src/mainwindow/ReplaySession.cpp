@@ -1,6 +1,7 @@
 #include "mainwindow/ReplaySession.h"
 #include "watch/WatchList.h"
 
+#include "archive/DayArchive.h"
 #include "common/Error.h"
 #include "live/DayIndex.h"
 #include "mainwindow/MainWindow.h"
@@ -10,6 +11,7 @@
 #include "snapshots/TransferWindow.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace vantorel {
 
@@ -47,6 +49,16 @@ ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObje
             m_clock, choice.archiveFolder, m_ctx.folder.dataFolder(),
             [&index](const QString& name) { index.update(name); },
             [bar = m_bar](const QString& text) { bar->showProblem(text); });
+        // A day kept in the archive is taken out into the replay's own folder first.
+        if (QFileInfo::exists(QDir(choice.archiveFolder).filePath(DayArchive::indexFileName(choice.day)))) {
+            m_feed->setPreparation([archive = choice.archiveFolder, day = choice.day,
+                                    kept = QDir(m_folder.path()).filePath(QStringLiteral("Kept"))](
+                                       QStringList* problems) -> std::optional<QString> {
+                if (DayArchive(archive).extractDay(day, kept, problems).isEmpty())
+                    return std::nullopt;
+                return kept;
+            });
+        }
         m_feed->start();
     }
 

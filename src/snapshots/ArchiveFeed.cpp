@@ -45,11 +45,20 @@ void ArchiveFeed::pass() {
     if (m_next > now || timeOfDayNumber(m_next) > kLastSlotOfDay)
         return;
     m_copying = true;
-    m_pool.start([this, from = m_next, now, archive = m_archive, folder = m_folder] {
-        const ArchiveSource source(archive);
+    m_pool.start([this, from = m_next, now, archive = m_archive, folder = m_folder, prepare = m_prepare] {
         QStringList files;
         QStringList problems;
         QDateTime next = from;
+        std::optional<QString> prepared;
+        if (prepare) {
+            prepared = prepare(&problems);
+            if (!prepared) {
+                QMetaObject::invokeMethod(
+                    this, [this, problems] { copied({}, problems, {}, std::nullopt); }, Qt::QueuedConnection);
+                return;
+            }
+        }
+        const ArchiveSource source(prepared.value_or(archive));
         for (int minutes = 0; minutes < kMinutesPerPass && next <= now; ++minutes) {
             const int minute = timeOfDayNumber(next);
             if (minute > kLastSlotOfDay)
@@ -59,13 +68,24 @@ void ArchiveFeed::pass() {
         }
         // Dropped with the feed if it is gone by then (it waits for this task).
         QMetaObject::invokeMethod(
-            this, [this, files, problems, next] { copied(files, problems, next); }, Qt::QueuedConnection);
+            this, [this, files, problems, next, prepared] { copied(files, problems, next, prepared); },
+            Qt::QueuedConnection);
     });
 }
 
-void ArchiveFeed::copied(const QStringList& files, const QStringList& problems, const QDateTime& next) {
+void ArchiveFeed::copied(const QStringList& files, const QStringList& problems, const QDateTime& next,
+                         const std::optional<QString>& prepared) {
     m_copying = false;
-    m_next = next;
+    if (!next.isValid()) {
+        // Nothing to copy from: said once, and no more passes.
+        m_timer.stop();
+    } else {
+        m_next = next;
+    }
+    if (prepared) {
+        m_archive = *prepared;
+        m_prepare = nullptr;
+    }
     for (const QString& file : files)
         m_stored(QFileInfo(file).fileName());
     for (const QString& problem : problems)

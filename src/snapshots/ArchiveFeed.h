@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace vantorel {
 
@@ -29,6 +30,12 @@ public:
     // Waits for a copy under way.
     ~ArchiveFeed() override;
 
+    // Makes the folder to copy from, on the feed's thread before the first
+    // copy (e.g. a day taken out of the days kept): the folder, or nothing,
+    // which ends the feed; what went wrong is reported in *problems.
+    using Preparation = std::function<std::optional<QString>(QStringList* problems)>;
+    void setPreparation(Preparation prepare) { m_prepare = std::move(prepare); }
+
     // Starts the timer (every 100 ms) that runs the passes.
     void start();
     // Starts copying the minutes the clock has reached since the last pass,
@@ -39,10 +46,12 @@ public:
 
 private:
     // Back on the feed's thread: what the copy brought, and where it stopped.
-    void copied(const QStringList& files, const QStringList& problems, const QDateTime& next);
+    void copied(const QStringList& files, const QStringList& problems, const QDateTime& next,
+                const std::optional<QString>& prepared);
 
     const Clock& m_clock;
     QString m_archive;
+    Preparation m_prepare;
     QString m_folder;
     Stored m_stored;
     Problem m_problem;

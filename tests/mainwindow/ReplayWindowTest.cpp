@@ -1,4 +1,5 @@
 #include "DataServerProcess.h"
+#include "archive/DayArchiveWriter.h"
 #include "common/ReplayClock.h"
 #include "live/TopTenWindow.h"
 #include "mainwindow/MainWindow.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -173,6 +175,50 @@ TEST_F(ReplayWindowTest, AReplayWindowAndItsTopTenFollowAnArchiveMinuteByMinute)
     // Today's window saw none of it.
     EXPECT_EQ(m_live->results().count(), 0);
     EXPECT_EQ(filesIn(m_context->folder.dataFolder()), QStringList());
+}
+
+// The days the program kept ("지난 날 보관") replay as a folder `follow` wrote:
+// the dialog offers them, and the minutes come out byte for byte.
+TEST_F(ReplayWindowTest, ADayKeptInTheProgramsArchiveReplaysMinuteByMinute) {
+    QTemporaryDir follow;
+    for (int m = 0; m <= 2; ++m)
+        writeArchiveMinute(follow.path(), m);
+    openLive(1);
+    const QString kept = m_context->folder.archiveFolder();
+    {
+        DayArchiveWriter writer(kept);
+        for (const QString& name : filesIn(follow.path())) {
+            QString why;
+            ASSERT_TRUE(writer.addFile(QDir(follow.path()).filePath(name), &why)) << why.toStdString();
+        }
+    }
+    click(*m_live, "replayButton");
+    auto* dialog = m_live->findChild<ReplayDialog*>();
+    ASSERT_TRUE(dialog && waitUntil([&] { return dialog->isVisible(); }));
+    EXPECT_EQ(control<QLineEdit>(*dialog, "archiveFolderField")->text(), QDir::toNativeSeparators(kept));
+    EXPECT_TRUE(control<QRadioButton>(*dialog, "serverSourceButton")->isChecked());
+    choose(*dialog, "archiveSourceButton");
+    EXPECT_EQ(control<QCalendarWidget>(*dialog, "dayCalendar")->selectedDate(), kReplayDay);
+    QTest::keyClick(control<QComboBox>(*dialog, "speedBox"), Qt::Key_Down);
+    click(*dialog, "startButton");
+    ASSERT_EQ(m_live->replays().size(), 1);
+    MainWindow& replay = m_live->replays().first()->window();
+    const QString replayData = ProgramFolder(m_live->replays().first()->folder()).dataFolder();
+    choose(replay, "autoModeButton");
+    for (int m = 1; m <= 2; ++m) {
+        advance(1000);
+        ASSERT_TRUE(waitUntil([&] {
+            return resultBuyOf(replay, QStringLiteral("111111")) == QString::number(5 + m);
+        })) << "minute "
+            << m;
+    }
+    for (const QString& name : filesIn(follow.path())) {
+        QFile original(QDir(follow.path()).filePath(name));
+        QFile copied(QDir(replayData).filePath(name));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly) && copied.open(QIODevice::ReadOnly))
+            << name.toStdString();
+        EXPECT_EQ(copied.readAll(), original.readAll()) << name.toStdString();
+    }
 }
 
 TEST_F(ReplayWindowTest, PauseNextMinuteResumeAndTheDaysEndInTheBar) {
