@@ -216,7 +216,8 @@ bool saveWatchList(MainWindow& main, const QString& code, const QDateTime& minut
             child<QPushButton>(main, button)->click();
     }
     // The rules' history over the month kept, worked out beside the window.
-    QTest::qWaitFor([watch] { return !watch->isTryingKeptDays(); }, 20000);
+    if (!QTest::qWaitFor([watch] { return !watch->isTryingKeptDays(); }, 20000))
+        std::fprintf(stderr, "the rules' history over the days kept did not come\n");
     QTest::qWait(300);
     const bool saved = save(watch, QDir(out).filePath(QStringLiteral("watchlist-window.png")));
     watch->close();
