@@ -34,7 +34,7 @@ HeatMapPicture::HeatMapPicture(QSizeF size, const StockDays& days, int shownDays
     : m_days(days)
     , m_size(size)
     , m_rows(std::clamp(int(days.size()), 0, std::max(shownDays, 0))) {
-    m_scale = heatScale(m_days.mid(0, m_rows));
+    m_scale = heatScale(m_days, m_rows);
     const double left = kMargin + kDateWidth;
     const double top = kMargin + kHourHeight;
     const double width = std::max(0.0, size.width() - left - kMargin);

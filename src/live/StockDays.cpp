@@ -42,9 +42,10 @@ qint64 balanceAt(const StockDaySeries& series, int minuteIndex) {
     return qint64(std::max(series.buy.at(minuteIndex), 0)) - qint64(std::max(series.sell.at(minuteIndex), 0));
 }
 
-qint64 heatScale(const StockDays& days) {
+qint64 heatScale(const StockDays& days, qsizetype shown) {
     qint64 largest = 0;
-    for (const StockDaySeries& series : days) {
+    for (qsizetype d = 0; d < std::min(shown, days.size()); ++d) {
+        const StockDaySeries& series = days[d];
         for (int m = 0; m < kKeptMinutes; ++m) {
             if (hasBothFiles(series, m))
                 largest = std::max(largest, std::abs(balanceAt(series, m)));

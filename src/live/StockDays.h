@@ -23,9 +23,10 @@ bool hasBothFiles(const StockDaySeries& series, int minuteIndex);
 qint64 balanceAt(const StockDaySeries& series, int minuteIndex);
 
 // The balance the heat map's strongest colour stands for: the largest one of
-// the days (a minute with both files), rounded up to 1, 2 or 5 times a power
-// of ten so that the legend reads plainly; 1 when every balance is 0.
-qint64 heatScale(const StockDays& days);
+// the first `shown` days (a minute with both files), rounded up to 1, 2 or 5
+// times a power of ten so that the legend reads plainly; 1 when every balance
+// is 0.
+qint64 heatScale(const StockDays& days, qsizetype shown);
 // A minute's colour: white at a balance of 0, deepening to the program's red
 // (buy) or blue (sell) at the scale and beyond.
 Rgb heatColour(qint64 balance, qint64 scale);

@@ -61,7 +61,9 @@ TEST(HeatScale, TheLargestBalanceOfMinutesWithBothFilesRoundedUpPlainly) {
         {{seriesOf({{qint32(2147483647), 0}, {0, qint32(2147483647)}})}, 5000000000},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(heatScale(c.days), c.scale);
+        EXPECT_EQ(heatScale(c.days, c.days.size()), c.scale);
+    // Only the days shown count.
+    EXPECT_EQ(heatScale({seriesOf({{3, 0}}), seriesOf({{700, 0}})}, 1), 5);
 }
 
 TEST(DescribeMinute, TellsTheDayTheMinuteAndBothCountsOrTheFileMissing) {
