@@ -73,8 +73,10 @@ void ArchiveKeeper::start(int days) {
         std::sort(names.begin(), names.end(),
                   [](const QString& a, const QString& b) { return a.mid(1) + a[0] < b.mid(1) + b[0]; });
         for (const QString& name : std::as_const(names))
-            if (!m_writer->addFile(QDir(m_data).filePath(name), &why))
+            if (!m_writer->addFile(QDir(m_data).filePath(name), &why, DayArchiveWriter::IndexWrite::Later))
                 report(why);
+        if (!m_writer->writeIndex(&why))
+            report(why);
     });
 }
 
@@ -86,15 +88,23 @@ void ArchiveKeeper::stop() {
 void ArchiveKeeper::keep(const QString& fileName) {
     if (!m_keeping)
         return;
+    ++m_queued;
     m_pool.start([this, fileName] {
+        // The index is written once the files handed over are in: a minute's
+        // two files usually come together and cost one index.
+        const bool last = --m_queued == 0;
         if (!m_writer)
             return; // the archive could not be claimed: said at the start
         QString why;
-        if (m_writer->addFile(QDir(m_data).filePath(fileName), &why))
+        const bool added =
+            m_writer->addFile(QDir(m_data).filePath(fileName), &why, DayArchiveWriter::IndexWrite::Later);
+        if (!added)
+            report(why);
+        if (last && !m_writer->writeIndex(&why))
+            report(why);
+        else if (added)
             QMetaObject::invokeMethod(
                 this, [this, fileName] { emit kept(fileName); }, Qt::QueuedConnection);
-        else
-            report(why);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 namespace vantorel {
@@ -27,7 +28,8 @@ struct KeepChoice {
 // Keeps each snapshot file the program stores in the archive as it comes (a
 // crash keeps the morning), on a thread of the keeper's own: the thread that
 // hands it files never waits for the disk. Files are added in the order
-// handed over. Problems come back as signals on the keeper's thread.
+// handed over; the index is written whenever none is left waiting. Problems come back as signals on the
+// keeper's thread.
 class ArchiveKeeper : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +64,8 @@ private:
     bool m_keeping = false;
     // Used on the pool's one thread only.
     std::shared_ptr<DayArchiveWriter> m_writer;
+    // Files handed over and not yet added.
+    std::atomic<int> m_queued = 0;
     QThreadPool m_pool;
 };
 

@@ -81,7 +81,7 @@ public:
                                               QString* why = nullptr) const;
     // Every stock the day lists, by code, from the index alone.
     std::optional<QList<StockDaySeries>> daySeries(const QDate& day, QString* why = nullptr) const;
-    // Which minutes have each side's file kept: bit i of buy/sell for minute index i.
+    // Which minutes have each side's file kept, by minute index.
     struct KeptMinutes {
         std::array<bool, kKeptMinutes> buy{};
         std::array<bool, kKeptMinutes> sell{};

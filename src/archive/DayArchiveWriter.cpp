@@ -11,9 +11,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QtEndian>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -62,6 +64,15 @@ std::optional<quint64> indexCode(QStringView code) {
 // The count as the single-stock window reads it; a negative one (no count a
 // real file has) is kept as 0.
 qint32 countOf(QStringView field) {
+    // Most counts are a few plain digits: read them here, the rest as Qt reads numbers.
+    if (field.size() > 0 && field.size() < 10) {
+        qint32 value = 0;
+        qsizetype i = 0;
+        for (; i < field.size() && field[i] >= u'0' && field[i] <= u'9'; ++i)
+            value = value * 10 + (field[i].unicode() - u'0');
+        if (i == field.size())
+            return value;
+    }
     bool ok = false;
     const int value = field.trimmed().toInt(&ok);
     return ok && value > 0 ? value : 0;
@@ -76,6 +87,9 @@ struct DayArchiveWriter::OpenDay {
     std::vector<Record> records;
     Stocks stocks;
     quint64 filesRead = 0;
+    // The stock each line of the last file named (the stocks never move).
+    std::vector<StockCounts*> stockAtLine;
+    QHash<quint64, StockCounts*> byKey;
     // Files added since the index was written.
     bool indexPending = false;
     // The content of the last record of each side; empty after a reopening,
@@ -134,6 +148,7 @@ bool DayArchiveWriter::openDay(const QDate& day, QString* why) {
             const Current current = currentRecords(open->records);
             for (const StockDaySeries& s : *series) {
                 StockCounts& stock = stockFor(open->stocks, codeKey(s.code.toLatin1()));
+                open->byKey.insert(stock.key, &stock);
                 stock.name = s.name.toUtf8();
                 for (int m = 0; m < kKeptMinutes; ++m) {
                     stock.sides[0].counts[m] = std::max(s.buy[m], 0);
@@ -171,7 +186,8 @@ bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QSt
     if (!openDay(name->day, why))
         return false;
     OpenDay& day = *m_day;
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).left(8);
+    const quint64 digest =
+        qFromLittleEndian<quint64>(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).constData());
     const Current before = currentRecords(day.records);
     const int kept = before.record[name->side][name->minute];
     if (kept >= 0 && day.records[size_t(kept)].digest == digest)
@@ -206,25 +222,35 @@ bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QSt
     // code; a file that is no text lists nothing.
     const int side = name->side;
     const int minute = name->minute;
-    for (auto& stock : day.stocks)
-        stock->sides[side].counts[minute] = 0;
     const quint64 file = ++day.filesRead;
     if (QByteArrayView(bytes).isValidUtf8()) {
         const QString text = decodeSnapshotText(payload);
-        for (const SnapshotLine& line : snapshotLines(text)) {
-            const std::optional<quint64> key = indexCode(line.code);
+        const std::vector<SnapshotLine> lines = snapshotLines(text);
+        // Files list the same stocks in the same order minute after minute:
+        // the stock met at each line last time answers most look-ups.
+        day.stockAtLine.resize(lines.size(), nullptr);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::optional<quint64> key = indexCode(lines[i].code);
             if (!key)
                 continue;
             bool added = false;
-            StockCounts& stock = stockFor(day.stocks, *key, &added);
-            if (stock.seenIn == file)
-                continue;
-            stock.seenIn = file;
-            if (added) {
-                stock.name = line.name.toUtf8();
-                stock.fresh = true;
+            StockCounts* stock = day.stockAtLine[i];
+            if (!stock || stock->key != *key) {
+                stock = day.byKey.value(*key);
+                if (!stock) {
+                    stock = &stockFor(day.stocks, *key, &added);
+                    day.byKey.insert(*key, stock);
+                }
+                day.stockAtLine[i] = stock;
             }
-            stock.sides[side].counts[minute] = countOf(line.count);
+            if (stock->seenIn == file)
+                continue;
+            stock->seenIn = file;
+            if (added) {
+                stock->name = lines[i].name.toUtf8();
+                stock->fresh = true;
+            }
+            stock->sides[side].counts[minute] = countOf(lines[i].count);
         }
     }
     day.records.push_back(record);
@@ -235,6 +261,9 @@ bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QSt
                                                   [](int r) { return r >= 0; });
     const Current after = currentRecords(day.records);
     for (auto& stock : day.stocks) {
+        // Not in the file: not listed that minute.
+        if (stock->seenIn != file)
+            stock->sides[side].counts[minute] = 0;
         if (stock->fresh) {
             stock->fresh = false;
             stock->sides[0].encode(after.record[0]);

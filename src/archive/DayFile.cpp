@@ -117,7 +117,7 @@ std::optional<IndexHead> readIndexHead(QFile& index, const QDate& day, QString* 
         record.offset = readLe<quint64>(r + 4);
         record.packedSize = readLe<quint32>(r + 12);
         record.contentSize = readLe<quint32>(r + 16);
-        record.digest = QByteArray(r + 20, 8);
+        record.digest = readLe<quint64>(r + 20);
         // Records follow each other in the data, within its counted size.
         if (record.minute >= kKeptMinutes || record.side > 1 || record.offset != end ||
             record.contentSize > kLongestSnapshotFile || record.packedSize == 0 ||
@@ -256,7 +256,7 @@ QByteArray encodeIndex(const QDate& day, quint64 dataSize, const std::vector<Rec
         appendLe<quint64>(out, r.offset);
         appendLe<quint32>(out, r.packedSize);
         appendLe<quint32>(out, r.contentSize);
-        out.append(r.digest.left(8).leftJustified(8, '\0'));
+        appendLe<quint64>(out, r.digest);
     }
     out.append(table);
     out.append(series);

@@ -56,7 +56,7 @@ struct Record {
     quint64 offset = 0;
     quint32 packedSize = 0;
     quint32 contentSize = 0;
-    QByteArray digest; // 8 bytes
+    quint64 digest = 0; // the file's first 8 bytes of SHA-1
 };
 
 // One side of a stock over the day: the counts (only minutes with that

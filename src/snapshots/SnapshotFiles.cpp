@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace vantorel {
 
 QString slotStem(const QDateTime& time) {
@@ -79,13 +81,17 @@ std::vector<SnapshotLine> snapshotLines(QStringView text) {
 
 QByteArray encodeSnapshotEnvelope(const QByteArray& payload) {
     const QByteArray text = payload.toBase64();
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 76 * 2 + 2);
+    const qsizetype lines = text.size() / 76;
+    QByteArray out(text.size() + 2 * lines, Qt::Uninitialized);
+    char* to = out.data();
     for (qsizetype i = 0; i < text.size(); i += 76) {
         const qsizetype n = std::min<qsizetype>(76, text.size() - i);
-        out.append(text.constData() + i, n);
-        if (n == 76)
-            out.append("\r\n");
+        std::memcpy(to, text.constData() + i, size_t(n));
+        to += n;
+        if (n == 76) {
+            *to++ = '\r';
+            *to++ = '\n';
+        }
     }
     return out;
 }

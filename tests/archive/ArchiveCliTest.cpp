@@ -22,13 +22,6 @@ using test::ToolRun;
 
 const QDate kDays[] = {QDate(2025, 7, 1), QDate(2025, 7, 2)};
 
-QList<QByteArray> linesOf(const QByteArray& out) {
-    QList<QByteArray> lines = out.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 class ArchiveCli : public ::testing::Test {
 protected:
     // Two days of the synthetic day, 09:00 to 09:09, as `follow` leaves them,
@@ -66,7 +59,7 @@ TEST_F(ArchiveCli, AddsListsAndExtractsDaysInJson) {
     EXPECT_EQ(added.err, "ignored notes.txt: not a snapshot file\n");
     const QList<KeptDay> kept = DayArchive(archive()).keptDays();
     ASSERT_EQ(kept.size(), 2);
-    const QList<QByteArray> addLines = linesOf(added.out);
+    const QList<QByteArray> addLines = test::outputLines(added.out);
     ASSERT_EQ(addLines.size(), 2);
     EXPECT_EQ(addLines[0], QStringLiteral(R"({"date":"20250701","added":20,"files":20,"bytes":%1})")
                                .arg(kept[0].bytes)
@@ -76,7 +69,7 @@ TEST_F(ArchiveCli, AddsListsAndExtractsDaysInJson) {
                                 QStringLiteral("--archive"), archive(), QStringLiteral("list")});
     ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
     EXPECT_EQ(
-        linesOf(listed.out),
+        test::outputLines(listed.out),
         (QList<QByteArray>{
             QStringLiteral(R"({"date":"20250701","files":20,"bytes":%1})").arg(kept[0].bytes).toUtf8(),
             QStringLiteral(R"({"date":"20250702","files":20,"bytes":%1})").arg(kept[1].bytes).toUtf8()}));
@@ -139,7 +132,7 @@ TEST_F(ArchiveCli, ReplayAndAlertsReadAKeptDayAsTheFolder) {
         EXPECT_EQ(alerted.exitCode, 0) << alerted.err.toStdString();
         alerts << alerted.out;
     }
-    EXPECT_EQ(linesOf(replays[0]).size(), 13);
+    EXPECT_EQ(test::outputLines(replays[0]).size(), 13);
     EXPECT_EQ(replays[1], replays[0]);
     EXPECT_FALSE(alerts[0].isEmpty());
     EXPECT_EQ(alerts[1], alerts[0]);
@@ -158,7 +151,7 @@ TEST_F(ArchiveCli, RefusesBadArgumentsAndNamesDamagedDays) {
     const ToolRun listed = cli({QStringLiteral("archive"), QStringLiteral("--archive"), archive(),
                                 QStringLiteral("list"), QStringLiteral("--json")});
     EXPECT_EQ(listed.exitCode, 0);
-    EXPECT_EQ(linesOf(listed.out).size(), 1);
+    EXPECT_EQ(test::outputLines(listed.out).size(), 1);
     EXPECT_TRUE(listed.err.startsWith("damaged 20250702: ")) << listed.err.toStdString();
 
     const QString out = QDir(m_dir.path()).filePath(QStringLiteral("out"));

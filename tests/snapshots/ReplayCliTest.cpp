@@ -60,13 +60,6 @@ QByteArray expectedLine(dataserver::SyntheticDay& day, int minuteOfDay) {
            QByteArray::number(result.rowCount() - 1) + R"(,"top":[)" + top + "]}";
 }
 
-QList<QByteArray> linesOf(const QByteArray& out) {
-    QList<QByteArray> lines = out.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 class ReplayCli : public ::testing::Test {
 protected:
     // 09:00 to 09:05 of the synthetic day as `follow` leaves it, and a file of
@@ -103,7 +96,7 @@ TEST_F(ReplayCli, ReplaysAnArchiveMinuteByMinuteSkippingWhatIsMissingOrDamaged) 
                 QStringLiteral("20250701"), QStringLiteral("--until"), QStringLiteral("09:05"),
                 QStringLiteral("--speed"), QStringLiteral("0"), QStringLiteral("--json")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QList<QByteArray> lines = linesOf(run.out);
+    const QList<QByteArray> lines = test::outputLines(run.out);
     ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
     EXPECT_EQ(lines[0], expectedLine(m_day, 0));
     EXPECT_EQ(lines[1], expectedLine(m_day, 1));
@@ -121,7 +114,7 @@ TEST_F(ReplayCli, ReplaysAnArchiveMinuteByMinuteSkippingWhatIsMissingOrDamaged) 
          QStringLiteral("--from"), QStringLiteral("09:04"), QStringLiteral("--until"),
          QStringLiteral("09:05"), QStringLiteral("--speed"), QStringLiteral("0")});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-    const QList<QByteArray> textLines = linesOf(text.out);
+    const QList<QByteArray> textLines = test::outputLines(text.out);
     ASSERT_EQ(textLines.size(), 1 + 1 + 10) << text.out.toStdString();
     EXPECT_TRUE(textLines[0].startsWith("0904 skipped: B20250701_0904.dat does not decode"))
         << text.out.toStdString();
@@ -137,7 +130,7 @@ TEST_F(ReplayCli, AnArchiveFileLongerThanAnySnapshotIsSkippedUnread) {
                 QStringLiteral("20250701"), QStringLiteral("--until"), QStringLiteral("09:01"),
                 QStringLiteral("--speed"), QStringLiteral("0"), QStringLiteral("--json")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QList<QByteArray> lines = linesOf(run.out);
+    const QList<QByteArray> lines = test::outputLines(run.out);
     ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
     EXPECT_EQ(lines[0], expectedLine(m_day, 0));
     EXPECT_EQ(lines[1], QByteArray(R"({"minute":"0901","skipped":"B20250701_0901.dat is longer than )") +
@@ -154,7 +147,7 @@ TEST_F(ReplayCli, WaitsForTheReplayClockAtItsSpeed) {
                 QStringLiteral("--speed"), QStringLiteral("60"), QStringLiteral("--json")});
     const qint64 elapsed = timer.elapsed();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(linesOf(run.out).size(), 3);
+    EXPECT_EQ(test::outputLines(run.out).size(), 3);
     EXPECT_GE(elapsed, 1900);
     EXPECT_LT(elapsed, 6000);
 }
@@ -169,7 +162,7 @@ TEST_F(ReplayCli, FetchesEachMinuteFromADataServer) {
          QStringLiteral("--date"), QStringLiteral("20250701"), QStringLiteral("--until"),
          QStringLiteral("09:05"), QStringLiteral("--speed"), QStringLiteral("0"), QStringLiteral("--json")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QList<QByteArray> lines = linesOf(run.out);
+    const QList<QByteArray> lines = test::outputLines(run.out);
     ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
     for (int m = 0; m <= 3; ++m)
         EXPECT_EQ(lines[m], expectedLine(m_day, m)) << m;

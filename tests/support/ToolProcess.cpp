@@ -12,6 +12,13 @@ QString toolPath(const QString& name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
+QList<QByteArray> outputLines(const QByteArray& out) {
+    QList<QByteArray> lines = out.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 ToolRun runTool(const QString& name, const QStringList& arguments, int timeoutMs) {
     QProcess process;
     process.start(toolPath(name), arguments);

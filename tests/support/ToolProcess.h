@@ -15,6 +15,9 @@ struct ToolRun {
     QByteArray err;
 };
 
+// The lines a tool printed, without the final line break's empty one.
+QList<QByteArray> outputLines(const QByteArray& out);
+
 // Runs a tool to its end.
 ToolRun runTool(const QString& name, const QStringList& arguments, int timeoutMs = 30000);
 
