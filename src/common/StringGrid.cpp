@@ -2,6 +2,7 @@
 
 #include "common/GridText.h"
 #include "common/GridWorkbook.h"
+#include "common/Guard.h"
 
 #include <QAbstractTableModel>
 #include <QClipboard>
@@ -369,6 +370,10 @@ QString StringGrid::saveWorkbook(const QString& path) const {
         *m_grid, exportName(), [this](int c, int r) { return lookOf(c, r); }, path);
 }
 
+void StringGrid::addMenuItem(const QString& text, RowAction action) {
+    m_menuItems.append({text, std::move(action)});
+}
+
 QString StringGrid::exportName() const {
     if (m_exportName)
         return m_exportName();
@@ -384,9 +389,19 @@ void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
     if (!m_messages)
         return;
     QMenu menu(this);
+    const int row = rowAt(event->pos().y());
+    QList<QAction*> windowItems;
+    for (const auto& [text, action] : std::as_const(m_menuItems))
+        windowItems.append(menu.addAction(text));
+    if (!windowItems.isEmpty())
+        menu.addSeparator();
     QAction* saveCsvAction = menu.addAction(QStringLiteral("CSV로 저장…"));
     QAction* saveWorkbookAction = menu.addAction(QStringLiteral("Excel로 저장…"));
     QAction* chosen = menu.exec(event->globalPos());
+    if (const qsizetype item = windowItems.indexOf(chosen); item >= 0) {
+        guarded(*m_messages, [&] { m_menuItems.at(item).second(row); });
+        return;
+    }
     if (chosen != saveCsvAction && chosen != saveWorkbookAction)
         return;
     const bool csv = chosen == saveCsvAction;

@@ -21,7 +21,8 @@ class TextGridModel;
 // wider than the cell, the whole text then in the cell's tooltip. The member
 // widens a column by dragging the right edge of its heading (row 0's cell, or
 // the fixed heading). Ctrl+C copies, and the context menu saves the grid as CSV
-// or as an Excel workbook; both carry the whole texts.
+// or as an Excel workbook, below the items the window adds; both carry the
+// whole texts.
 //
 // A form places it as a promoted QTableView; the window then hands it the grid
 // it shows and the widths of its columns.
@@ -31,6 +32,9 @@ class StringGrid : public QTableView {
     Q_PROPERTY(int cellHeight READ cellHeight WRITE setCellHeight)
 public:
     using ColourRule = std::function<CellLook(int column, int row)>;
+    // What a context menu item of the window does with the row the menu was
+    // opened on (-1 below the last row).
+    using RowAction = std::function<void(int row)>;
 
     explicit StringGrid(QWidget* parent = nullptr);
     StringGrid(TextGrid& grid, QList<int> columnWidths, int cellHeight, QWidget* parent = nullptr);
@@ -68,6 +72,8 @@ public:
     void setHeadingRowFixed();
     // Where "CSV로 저장…" and "Excel로 저장…" ask for a file and say that saving failed.
     void setMessages(Messages& messages) { m_messages = &messages; }
+    // An item of the window's own at the top of the context menu.
+    void addMenuItem(const QString& text, RowAction action);
     // What the grid holds and when, for the name an export suggests and its
     // sheet ("결과_20261212_0908"); asked each time the member saves.
     void setExportName(std::function<QString()> name) { m_exportName = std::move(name); }
@@ -120,6 +126,7 @@ private:
     QPoint m_memberCell{-1, -1};
     bool m_headingFixed = false;
     Messages* m_messages = nullptr;
+    QList<std::pair<QString, RowAction>> m_menuItems;
 };
 
 // The member's column widths of the window's grids, by the grids' names, and

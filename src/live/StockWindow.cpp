@@ -136,6 +136,18 @@ void StockWindow::setCode(const QString& code) {
     m_ui->codeField->setText(code);
 }
 
+void StockWindow::follow(const QString& code) {
+    setCode(code);
+    runQuery();
+}
+
+void StockWindow::offerStockDays(std::function<void(const QString& code)> open) {
+    m_ui->minuteGrid->addMenuItem(QStringLiteral("지난 날"), [this, open = std::move(open)](int) {
+        if (followedCode().size() == 6)
+            open(followedCode());
+    });
+}
+
 QString StockWindow::followedCode() const {
     return m_queryCode.isEmpty() ? m_ui->codeField->text() : m_queryCode;
 }

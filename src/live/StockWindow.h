@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLineSeries;
@@ -40,6 +41,10 @@ public:
     // Whether the live refresh is on: a query has shown its rows and nothing
     // has been typed since.
     bool isFollowing() const { return m_following; }
+    // Puts the code in the field and starts the query, as 조회 does.
+    void follow(const QString& code);
+    // The grid's context menu offers "지난 날" of the stock followed.
+    void offerStockDays(std::function<void(const QString& code)> open);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "comparison/GridRoutines.h"
 #include "live/DayIndex.h"
 #include "live/StockCompleter.h"
+#include "live/StockDaysWindow.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "mainwindow/ArchiveSettingsDialog.h"
@@ -122,8 +123,13 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
             [this] { guarded(m_ctx.messages, [this] { openWatchListWindow(); }); });
     connect(m_watchList, &WatchList::alerted, m_notifier, &AlertNotifier::notify);
     connectGuarded(m_ui->replayButton, &QPushButton::clicked, this, messages, &MainWindow::openReplayDialog);
-    // A replay is opened from today's window only.
+    // A replay is opened from today's window only, and so are the days kept,
+    // whose minutes open replays.
     m_ui->replayButton->setVisible(m_role == Role::Today);
+    m_ui->stockDaysButton->setVisible(m_role == Role::Today);
+    connect(m_ui->stockDaysButton, &QPushButton::clicked, this, [this] {
+        guarded(m_ctx.messages, [this] { openStockDaysWindow(m_ui->stockCodeField->text().trimmed()); });
+    });
     // Only today's window keeps days: a replay's are kept already.
     m_ui->archiveSettingsButton->setVisible(m_role == Role::Today);
     connectGuarded(m_ui->archiveSettingsButton, &QPushButton::clicked, this, messages,
@@ -291,6 +297,8 @@ StockWindow* MainWindow::openStockWindow(const QString& code) {
     auto* window = new StockWindow(m_ctx, *m_dayIndex, m_transfer);
     if (!code.isEmpty())
         window->setCode(code);
+    if (m_role == Role::Today)
+        window->offerStockDays([this](const QString& followed) { openStockDaysWindow(followed); });
     openLiveWindow(window);
     return window;
 }
@@ -310,6 +318,9 @@ WatchListWindow* MainWindow::openWatchListWindow() {
             m_ctx, *m_watchList, *m_notifier, [this](const QString& code) { openStockWindow(code); },
             [this] { return m_dayIndex->stocks(); });
         m_watchListWindow->setAttribute(Qt::WA_DeleteOnClose);
+        if (m_role == Role::Today)
+            m_watchListWindow->offerStockDays([this](const QString& code) { openStockDaysWindow(code); },
+                                              m_ctx.folder.archiveFolder());
         markReplayTitle(m_watchListWindow);
         restorePlace(kWatchListKey, m_watchListWindow);
         m_watchListWindow->installEventFilter(this);
@@ -318,6 +329,26 @@ WatchListWindow* MainWindow::openWatchListWindow() {
     m_watchListWindow->raise();
     m_watchListWindow->activateWindow();
     return m_watchListWindow;
+}
+
+StockDaysWindow* MainWindow::openStockDaysWindow(const QString& code) {
+    if (code.size() != 6) {
+        m_ctx.messages.show(QStringLiteral("종목코드 6자리를 입력해 주십시오."));
+        return nullptr;
+    }
+    auto* window = new StockDaysWindow(
+        m_ctx, m_ctx.folder.archiveFolder(), code,
+        [this](const QString& stock, const QDate& day, int minute) { openStockReplay(stock, day, minute); });
+    openLiveWindow(window);
+    return window;
+}
+
+void MainWindow::openStockReplay(const QString& code, const QDate& day, int minute) {
+    ReplayChoice choice;
+    choice.day = day;
+    choice.start = QTime(minute / 100, minute % 100);
+    choice.archiveFolder = m_ctx.folder.archiveFolder();
+    openReplay(choice)->window().openStockWindow({})->follow(code);
 }
 
 void MainWindow::addBar(QWidget* bar) {

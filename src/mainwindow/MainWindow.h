@@ -28,6 +28,7 @@ class DayIndex;
 class ReplaySession;
 struct ReplayChoice;
 class StringGrid;
+class StockDaysWindow;
 class StockWindow;
 class TransferWindow;
 class TopTenWindow;
@@ -71,6 +72,8 @@ public:
     // This window's watched stocks and the alerts of its results.
     const WatchList& watchList() const { return *m_watchList; }
     const AlertNotifier& alertNotifier() const { return *m_notifier; }
+    // "지난 날" of the stock over the days kept, shown.
+    StockDaysWindow* openStockDaysWindow(const QString& code);
     // The single-stock and top-10 windows still open, oldest first. Closing one
     // frees it.
     QList<QWidget*> liveWindows() const;
@@ -116,6 +119,9 @@ private:
     void openStockOfSelectedRow();
     // The "다시보기" dialog; its choice opens a replay.
     void openReplayDialog();
+    // A replay of a kept day from the minute (hour × 100 + minute), with the
+    // stock's single-stock window following it.
+    void openStockReplay(const QString& code, const QDate& day, int minute);
     // The "지난 날 보관" dialog; its choice is saved and followed at once.
     void openArchiveSettings();
     void followKeepChoice(const KeepChoice& choice);

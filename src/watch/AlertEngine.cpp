@@ -56,7 +56,11 @@ QHash<QString, AlertEngine::StockState> AlertEngine::statesOf(const TextGrid& re
 }
 
 QList<Alert> AlertEngine::feed(const QList<WatchedStock>& stocks, const TextGrid& result, int minute) {
-    QHash<QString, StockState> now = statesOf(result);
+    return feed(stocks, statesOf(result), minute);
+}
+
+QList<Alert> AlertEngine::feed(const QList<WatchedStock>& stocks, QHash<QString, StockState> now,
+                               int minute) {
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         if (!it->name.isEmpty())
             m_names.insert(it.key(), it->name);

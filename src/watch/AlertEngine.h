@@ -26,9 +26,20 @@ struct Alert {
 // consecutive results, so a condition that stays true does not alert again.
 class AlertEngine {
 public:
+    // What a result says of one stock.
+    struct StockState {
+        QString name;
+        qint32 sum = 0;
+        bool inBuyList = false;
+        bool inSellList = false;
+    };
+
     // The alerts of a new result (a table as "결과" builds it, sorted by 매수합)
     // for the stocks, in their order, each stock's rules in their order.
     QList<Alert> feed(const QList<WatchedStock>& stocks, const TextGrid& result, int minute);
+    // The same for a result already read into each listed stock's state, by
+    // code (a stock not in it is absent from the result).
+    QList<Alert> feed(const QList<WatchedStock>& stocks, QHash<QString, StockState> now, int minute);
     // The stock's 매수합 at the latest result: 0 when it was absent.
     qint32 lastSum(const QString& code) const { return m_previous.value(code).sum; }
     // The name the latest result that had the stock gave it.
@@ -40,12 +51,6 @@ public:
     }
 
 private:
-    struct StockState {
-        QString name;
-        qint32 sum = 0;
-        bool inBuyList = false;
-        bool inSellList = false;
-    };
     static QHash<QString, StockState> statesOf(const TextGrid& result);
 
     // Every stock of the latest result, so that a stock watched from now on

@@ -3,9 +3,11 @@
 #include "ui_WatchListWindow.h"
 
 #include "common/Guard.h"
+#include "common/OffThread.h"
 #include "common/StringGrid.h"
 #include "common/WindowStyle.h"
 #include "live/StockCompleter.h"
+#include "live/StockDays.h"
 #include "watch/AlertNotifier.h"
 #include "watch/WatchList.h"
 
@@ -14,13 +16,14 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace vantorel {
 
 namespace {
 
 constexpr int kWidth = 560;
-constexpr int kHeight = 560;
+constexpr int kHeight = 700;
 
 // The rules' boxes: one per kind, with its value field where the kind has a value.
 struct RuleBox {
@@ -46,7 +49,8 @@ WatchListWindow::WatchListWindow(AppContext& context, WatchList& list, AlertNoti
     , m_ctx(context)
     , m_list(list)
     , m_notifier(notifier)
-    , m_openStock(std::move(openStock)) {
+    , m_openStock(std::move(openStock))
+    , m_historyTimer(new QTimer(this)) {
     // Designer gives fonts in points; the form is laid out for 12 px text.
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(12);
@@ -63,7 +67,10 @@ WatchListWindow::WatchListWindow(AppContext& context, WatchList& list, AlertNoti
     const auto today = [this] { return m_ctx.clock.now().toString(QStringLiteral("yyyyMMdd")); };
     m_ui->stockGrid->setExportName([today] { return exportName({QStringLiteral("관심종목"), today()}); });
     m_ui->logGrid->setExportName([today] { return exportName({QStringLiteral("알림기록"), today()}); });
-    for (StringGrid* grid : {m_ui->stockGrid, m_ui->logGrid}) {
+    m_ui->historyGrid->setGrid(m_historyRows);
+    m_ui->historyGrid->setColumnWidths({240, 120, 150});
+    m_ui->historyGrid->setExportName([today] { return exportName({QStringLiteral("지난날알림"), today()}); });
+    for (StringGrid* grid : {m_ui->stockGrid, m_ui->historyGrid, m_ui->logGrid}) {
         grid->setHeadingRowFixed();
         grid->setMessages(m_ctx.messages);
     }
@@ -88,9 +95,15 @@ WatchListWindow::WatchListWindow(AppContext& context, WatchList& list, AlertNoti
             connectGuarded(rule.field, &QSpinBox::valueChanged, this, messages, &WatchListWindow::applyRules);
     }
     connect(m_ui->soundBox, &QCheckBox::toggled, this, [this](bool on) { m_notifier.setSound(on); });
+    // A value being typed changes the rules at each key: try them once it rests.
+    m_historyTimer->setSingleShot(true);
+    m_historyTimer->setInterval(300);
+    connectGuarded(m_historyTimer, &QTimer::timeout, this, messages, &WatchListWindow::tryKeptDays);
     connect(&m_list, &WatchList::stocksChanged, this, [this] {
         showStocks();
         showStatus();
+        if (!m_archiveFolder.isEmpty())
+            m_historyTimer->start();
     });
     connect(&m_list, &WatchList::fed, this, [this] {
         showStocks();
@@ -106,6 +119,67 @@ WatchListWindow::~WatchListWindow() {
     // Hiding the window makes its grids read their tables one last time: do it
     // while the tables still exist, not in QWidget's destructor after they are gone.
     hide();
+}
+
+void WatchListWindow::offerStockDays(StockOpener open, const QString& archiveFolder) {
+    m_ui->stockGrid->addMenuItem(QStringLiteral("지난 날"), [this, open = std::move(open)](int row) {
+        const QString code = row >= 1 ? m_stockRows.cell(0, row) : QString();
+        if (!code.isEmpty())
+            open(code);
+    });
+    m_archiveFolder = archiveFolder;
+    tryKeptDays();
+}
+
+bool WatchListWindow::isTryingKeptDays() const {
+    return m_historyTimer->isActive() || m_historyShown != m_historyAsked;
+}
+
+void WatchListWindow::tryKeptDays() {
+    const int run = ++m_historyAsked;
+    m_ui->historyLabel->setText(QStringLiteral("지난 날 알림: 계산 중…"));
+    runOffThread<KeptDaysHistory>(
+        this,
+        [archive = DayArchive(m_archiveFolder), stocks = m_list.stocks()] {
+            return vantorel::tryKeptDays(archive, stocks, {}, {});
+        },
+        [this, run](KeptDaysHistory history) {
+            // Only the run of the rules as they stand now is shown.
+            if (run != m_historyAsked)
+                return;
+            m_historyShown = run;
+            m_history = std::move(history);
+            showHistory();
+        });
+}
+
+void WatchListWindow::showHistory() {
+    m_historyRows.setRowCount(1);
+    const QStringList headings{QStringLiteral("알림 조건"), QStringLiteral("알린 날"),
+                               QStringLiteral("마지막")};
+    for (int c = 0; c < headings.size(); ++c)
+        m_historyRows.setCell(c, 0, headings[c]);
+    const int at = m_list.indexOf(m_chosen);
+    const QList<RuleHistory> histories = m_history.rules.value(m_chosen);
+    if (at >= 0 && !isTryingKeptDays()) {
+        const QList<WatchRule>& rules = m_list.stocks()[at].rules;
+        for (int r = 0; r < rules.size() && r < histories.size(); ++r) {
+            const RuleHistory& history = histories[r];
+            m_historyRows.appendRow({describeRule(rules[r]),
+                                     QStringLiteral("%1일 / %2일").arg(history.days).arg(m_history.daysTried),
+                                     history.days == 0
+                                         ? QStringLiteral("-")
+                                         : history.lastDay.toString(Qt::ISODate) + QLatin1Char(' ') +
+                                               keptMinuteText(keptMinuteIndex(history.lastMinute))});
+        }
+    }
+    m_ui->historyGrid->refresh();
+    if (!isTryingKeptDays() && !m_archiveFolder.isEmpty())
+        m_ui->historyLabel->setText(
+            QStringLiteral("지난 날 알림: 보관된 %1일").arg(m_history.daysTried) +
+            (m_history.problems.isEmpty()
+                 ? QString()
+                 : QStringLiteral(" (읽지 못한 날 %1일)").arg(m_history.problems.size())));
 }
 
 void WatchListWindow::addStock() {
@@ -211,6 +285,7 @@ void WatchListWindow::showRules() {
             box.field->setValue(first->value);
     }
     m_showing = false;
+    showHistory();
 }
 
 void WatchListWindow::showLog() {

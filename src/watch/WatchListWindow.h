@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/TextGrid.h"
 #include "live/StockSearch.h"
+#include "watch/KeptDayAlerts.h"
 #include "watch/WatchRules.h"
 
 #include <QWidget>
@@ -12,6 +13,7 @@
 
 class QCheckBox;
 class QSpinBox;
+class QTimer;
 
 namespace Ui {
 class WatchListWindow;
@@ -38,6 +40,14 @@ public:
 
     // The stock whose rules the boxes show; empty when none is chosen.
     const QString& chosenCode() const { return m_chosen; }
+    // The days kept in the archive folder: the stock list's context menu offers
+    // "지난 날" of the stock right-clicked, and each rule of the chosen stock
+    // tells on how many of them it would have alerted and when it did last
+    // (worked out off the window thread whenever the rules change).
+    void offerStockDays(StockOpener open, const QString& archiveFolder);
+    // Whether the rules' history over the days kept is being worked out, or
+    // will be once the rules rest.
+    bool isTryingKeptDays() const;
 
 private:
     void addStock();
@@ -47,6 +57,8 @@ private:
     void showStocks();
     void showRules();
     void showLog();
+    void tryKeptDays();
+    void showHistory();
     void showStatus(const QString& text = {});
     void openStockOfRow(const TextGrid& grid, int row, int codeColumn);
 
@@ -57,6 +69,14 @@ private:
     StockOpener m_openStock;
     TextGrid m_stockRows{4, 1};
     TextGrid m_logRows{6, 1};
+    TextGrid m_historyRows{3, 1};
+    QString m_archiveFolder;
+    KeptDaysHistory m_history;
+    QTimer* m_historyTimer;
+    // The runs asked for and the one shown: only the run of the rules as they
+    // stand now is shown.
+    int m_historyAsked = 0;
+    int m_historyShown = 0;
     QString m_chosen;
     int m_selectedStockRow = 0;
     int m_selectedLogRow = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/KeptDays.h"
 #include "support/Snapshots.h"
 
 #include <QByteArray>
@@ -102,6 +103,19 @@ inline bool writeAlertDay(const QString& folder, const AlertMinute& m) {
             return false;
     }
     return true;
+}
+
+// The day's files kept in an archive under another date; the broken minute
+// is left out, as the archive keeps what does not decode as a file that lists
+// nothing.
+inline void keepAlertDay(DayArchiveWriter& writer, const QDate& day) {
+    for (const AlertMinute& m : alertDay()) {
+        if (m.files != AlertMinute::Present)
+            continue;
+        const auto [buy, sell] = alertDayLines(m);
+        keepSnapshot(writer, 'B', day, m.minute, buy);
+        keepSnapshot(writer, 'S', day, m.minute, sell);
+    }
 }
 
 } // namespace vantorel::test

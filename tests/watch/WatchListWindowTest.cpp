@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindow.h"
 #include "support/Controls.h"
 #include "support/EventLoop.h"
+#include "support/KeptDays.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessages.h"
 #include "support/SettableClock.h"
@@ -289,6 +290,40 @@ TEST_F(WatchListWindowTest, ARepeatIsRefusedARemovedStockLeavesTheBoxesAndAForei
     QFile f(rulesFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), foreign);
+}
+
+TEST_F(WatchListWindowTest, EachRuleTellsOnHowManyKeptDaysItWouldHaveAlertedAndWhenLast) {
+    // The morning that walks every rule, kept on the two trading days before today.
+    const QList<QDate> kept{QDate(2025, 6, 27), QDate(2025, 6, 30)};
+    {
+        DayArchiveWriter writer(m_context->folder.archiveFolder());
+        QString why;
+        ASSERT_TRUE(writer.open(&why)) << why.toStdString();
+        for (const QDate& day : kept)
+            test::keepAlertDay(writer, day);
+    }
+    openMain();
+    addStock(QStringLiteral("222222"));
+    tick("topTenSellBox");
+    tick("sumUpBox");
+    typeValue("sumUpField", 0);
+    ASSERT_TRUE(waitUntil([this] { return !m_window->isTryingKeptDays(); }, 10000));
+    const TextGrid& history = part<StringGrid>("historyGrid")->grid();
+    ASSERT_EQ(history.rowCount(), 3);
+    // Into the sell list at 09:01; up to 0 from -250 at 09:05 (it had no
+    // result at 09:00, and -300 at 09:01 is no crossing).
+    using K = WatchRule::Kind;
+    EXPECT_EQ(history.row(1), (QStringList{describeRule({K::TopTenSell, 0}), QStringLiteral("2일 / 2일"),
+                                           QStringLiteral("2025-06-30 09:01")}));
+    EXPECT_EQ(history.row(2), (QStringList{describeRule({K::SumUp, 0}), QStringLiteral("2일 / 2일"),
+                                           QStringLiteral("2025-06-30 09:05")}));
+    EXPECT_EQ(part<QLabel>("historyLabel")->text(), QStringLiteral("지난 날 알림: 보관된 2일"));
+
+    // A rule that never held on a kept day says so.
+    typeValue("sumUpField", 5000);
+    ASSERT_TRUE(waitUntil([this] { return !m_window->isTryingKeptDays(); }, 10000));
+    EXPECT_EQ(history.row(2), (QStringList{describeRule({K::SumUp, 5000}), QStringLiteral("0일 / 2일"),
+                                           QStringLiteral("-")}));
 }
 
 } // namespace

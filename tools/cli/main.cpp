@@ -11,11 +11,13 @@
 //                       [--until HH:MM] [--speed K]
 //   vantorel-cli find [--json] --data DIR QUERY
 //   vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD
+//   vantorel-cli days [--json] --code CODE [--last N] [--png FILE] [--archive DIR]
 //   vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD --out DIR
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
 #include "Alerts.h"
 #include "Archive.h"
 #include "Common.h"
+#include "Days.h"
 #include "Find.h"
 #include "Follow.h"
 #include "Output.h"
@@ -36,6 +38,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,6 +47,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 using namespace vantorel;
 
@@ -67,6 +72,7 @@ int usage() {
         "[--from HH:MM] [--until HH:MM] [--speed K]\n"
         "       vantorel-cli find [--json] --data DIR QUERY\n"
         "       vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD\n"
+        "       vantorel-cli days [--json] --code CODE [--last N] [--png FILE] [--archive DIR]\n"
         "       vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD "
         "--out DIR\n"
         "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
@@ -343,9 +349,20 @@ int sms(QStringList args, bool json) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    // The program's name names the member's folders: "archive" without
-    // --archive finds the days kept where the program keeps them.
+    // Only a picture needs the GUI's fonts; it is drawn offscreen, without a display.
+    const QStringList raw = [&] {
+        QStringList list;
+        for (int i = 1; i < argc; ++i)
+            list << QString::fromLocal8Bit(argv[i]);
+        return list;
+    }();
+    const bool picture = raw.contains(QStringLiteral("days")) && raw.contains(QStringLiteral("--png"));
+    if (picture && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app = picture ? std::make_unique<QGuiApplication>(argc, argv)
+                                                          : std::make_unique<QCoreApplication>(argc, argv);
+    // The program's name names the member's folders: "archive" and "days"
+    // without --archive find the days kept where the program keeps them.
     QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
     QStringList args = QCoreApplication::arguments().mid(1);
     // "sms" reads its own arguments, where "--json" may be a value; a "--json"
@@ -377,6 +394,8 @@ int main(int argc, char* argv[]) {
         return cli::find(args, json);
     if (command == QLatin1String("alerts"))
         return cli::alerts(args, json);
+    if (command == QLatin1String("days"))
+        return cli::days(args, json);
     if (command == QLatin1String("archive"))
         return cli::archive(args, json);
     return usage();

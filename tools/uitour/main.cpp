@@ -1,16 +1,18 @@
 // vantorel-uitour OUT_DIR: runs the real windows offscreen against the local
 // stack, opens the manual, fills in the member-service windows, signs in as the
 // demo member, loads one minute on both sides, builds the result with a stock
-// highlighted, follows that stock and the top ten, watches it, replays
-// yesterday's morning from an archive folder, and saves pictures of the
-// windows. Its clock stands at 10:15:30 of today.
+// highlighted, follows that stock and the top ten, watches it, shows it over
+// a month of kept days, replays yesterday's morning from an archive folder,
+// and saves pictures of the windows. Its clock stands at 10:15:30 of today.
 #include "DataServer.h"
 #include "Envelope.h"
 #include "app/LoginWindow.h"
+#include "archive/DayArchiveWriter.h"
 #include "common/KoreanLocale.h"
 #include "common/MessageBoxes.h"
 #include "common/StringGrid.h"
 #include "help/ManualAddress.h"
+#include "live/StockDaysWindow.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "mainwindow/MainWindow.h"
@@ -143,6 +145,53 @@ void writeMorning(const QString& folder, const QDateTime& minute) {
     }
 }
 
+// A month of kept days before today, whole synthetic days of the same stocks
+// as the morning's, in the program's archive.
+bool keepMonth(const QString& archive) {
+    DayArchiveWriter writer(archive);
+    QString why;
+    if (!writer.open(&why)) {
+        std::fprintf(stderr, "the archive cannot be written: %s\n", qPrintable(why));
+        return false;
+    }
+    dataserver::SyntheticDay synthetic(120, 7, dataserver::DayShape::Realistic);
+    int kept = 0;
+    for (QDate day = QDate::currentDate().addDays(-1); kept < 22; day = day.addDays(-1)) {
+        if (day.dayOfWeek() > 5)
+            continue;
+        ++kept;
+        for (int m = 0; m < dataserver::kMinutesPerDay; ++m) {
+            for (const QChar side : {QLatin1Char('B'), QLatin1Char('S')}) {
+                const QString name =
+                    side +
+                    QDateTime(day, QTime(9, 0)).addSecs(60 * m).toString(QStringLiteral("yyyyMMdd_HHmm")) +
+                    QStringLiteral(".dat");
+                if (!writer.add(name, dataserver::encodeEnvelope(synthetic.payload(side, day, m)), &why,
+                                DayArchiveWriter::IndexWrite::Later)) {
+                    std::fprintf(stderr, "%s\n", qPrintable(why));
+                    return false;
+                }
+            }
+        }
+    }
+    return writer.writeIndex(&why);
+}
+
+// The highlighted stock over the month kept, opened from the main window's
+// code field.
+bool saveStockDaysWindow(MainWindow& main, const QString& out) {
+    child<QPushButton>(main, "stockDaysButton")->click();
+    auto* days = qobject_cast<StockDaysWindow*>(main.liveWindows().last());
+    if (!days || !QTest::qWaitFor([days] { return days->isLoaded(); }, 10000)) {
+        std::fprintf(stderr, "the 지난 날 window did not read the days kept\n");
+        return false;
+    }
+    QTest::qWait(300);
+    const bool saved = save(days, QDir(out).filePath(QStringLiteral("heatmap-window.png")));
+    days->close();
+    return saved;
+}
+
 // The watch list with the highlighted stock and its rules; the result of the
 // minute before and then the minute again run through them, so that the log
 // shows what a member sees when a rule alerts.
@@ -167,6 +216,9 @@ bool saveWatchList(MainWindow& main, const QString& code, const QDateTime& minut
              {"buySetButton", "sellSetButton", "buyLoadButton", "sellLoadButton", "resultButton"})
             child<QPushButton>(main, button)->click();
     }
+    // The rules' history over the month kept, worked out beside the window.
+    if (!QTest::qWaitFor([watch] { return !watch->isTryingKeptDays(); }, 20000))
+        std::fprintf(stderr, "the rules' history over the days kept did not come\n");
     QTest::qWait(300);
     const bool saved = save(watch, QDir(out).filePath(QStringLiteral("watchlist-window.png")));
     watch->close();
@@ -216,6 +268,8 @@ int main(int argc, char* argv[]) {
     AppContext context{messages, clock, ProgramFolder(folder.path()), Config::fromBuild()};
     const QDateTime minute(clock.now().date(), QTime(10, 15));
     writeMorning(context.folder.dataFolder(), minute);
+    if (!keepMonth(context.folder.archiveFolder()))
+        return 1;
 
     PrintedUrlOpener urlOpener;
     LoginWindow login(context, urlOpener);
@@ -287,7 +341,7 @@ int main(int argc, char* argv[]) {
     QTest::qWait(400);
     if (!save(top, QDir(out).filePath(QStringLiteral("top10-window.png"))))
         return 1;
-    if (!saveWatchList(*main, stockCode->text(), minute, out))
+    if (!saveWatchList(*main, stockCode->text(), minute, out) || !saveStockDaysWindow(*main, out))
         return 1;
     return saveReplayWindow(*main, out) ? 0 : 1;
 }
