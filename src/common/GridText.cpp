@@ -65,12 +65,16 @@ QString saveGridCsv(const TextGrid& grid, const QString& path) {
     return {};
 }
 
+bool canStandInFileName(QChar c) {
+    return c.unicode() >= 32 && !QStringLiteral("<>:\"|?*/\\").contains(c);
+}
+
 QString exportName(const QStringList& parts) {
     QStringList named;
     for (QString part : parts) {
         // A part typed by the member (a stock's code field) names no folder.
         for (QChar& c : part) {
-            if (c.unicode() < 32 || QStringLiteral("<>:\"|?*/\\").contains(c))
+            if (!canStandInFileName(c))
                 c = u'_';
         }
         if (!part.isEmpty())

@@ -24,6 +24,10 @@ struct CellBlock {
 // leading ' so that it stays text; numbers such as -5 stay numbers.
 QString spreadsheetSafe(const QString& cell);
 
+// Whether `c` may stand in a file's name on every system the program runs on
+// (no control character, no path separator, none of Windows' reserved marks).
+bool canStandInFileName(QChar c);
+
 // An export's name (a file's without its suffix, a workbook's sheet) from what
 // the grid holds and when ("결과", "20261212_0908"): the parts given joined by
 // "_", any character a file name cannot hold made "_".

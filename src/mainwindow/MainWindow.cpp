@@ -2,6 +2,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "common/GridText.h"
 #include "common/Guard.h"
 #include "common/StringGrid.h"
 #include "common/WindowStyle.h"
@@ -36,18 +37,11 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vantorel {
 
 namespace {
-
-// Characters no file name in the data folder may hold.
-bool isValidFileName(const QString& name) {
-    for (const QChar c : name) {
-        if (c.unicode() < 32 || QStringLiteral("<>:\"|?*/\\").contains(c))
-            return false;
-    }
-    return true;
-}
 
 // The layout file's keys for the windows that have one place each.
 const QString kMainKey = QStringLiteral("main");
@@ -217,7 +211,7 @@ void MainWindow::loadSide(QLineEdit* nameField, StringGrid* grid, QString& stem)
     stem.clear();
     grid->refresh();
     const QString name = nameField->text();
-    if (!isValidFileName(name)) {
+    if (!std::all_of(name.cbegin(), name.cend(), canStandInFileName)) {
         m_ctx.messages.show(QStringLiteral("파일 이름에 사용할 수 없는 문자가 있습니다: ") + name);
         return;
     }
