@@ -66,6 +66,10 @@ private:
             return m_grid->cell(column, row);
         if (role == Qt::ToolTipRole && m_view->shownText(column, row) != m_grid->cellText(column, row))
             return m_grid->cell(column, row);
+        if (role == Qt::AccessibleDescriptionRole) {
+            if (const QString meaning = m_view->colourMeaningOf(column, row); !meaning.isEmpty())
+                return meaning;
+        }
         return {};
     }
 
@@ -198,6 +202,15 @@ void StringGrid::setCellHeight(int height) {
 
 CellLook StringGrid::lookOf(int column, int row) const {
     return m_rule ? m_rule(column, row) : CellLook{};
+}
+
+QString StringGrid::colourMeaningOf(int column, int row) const {
+    const Rgb colour = colourOf(column, row);
+    for (const auto& [marked, meaning] : m_colourMeanings) {
+        if (marked == colour)
+            return meaning;
+    }
+    return {};
 }
 
 void StringGrid::refresh() {

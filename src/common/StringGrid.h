@@ -51,6 +51,12 @@ public:
     void setCellHeight(int height);
     void setColourRule(ColourRule rule) { m_rule = std::move(rule); }
     CellLook lookOf(int column, int row) const;
+    // What the grid's marking colours mean: a cell painted in one tells it to
+    // assistive technology as its description.
+    void setColourMeanings(QList<std::pair<Rgb, QString>> meanings) {
+        m_colourMeanings = std::move(meanings);
+    }
+    QString colourMeaningOf(int column, int row) const;
     Rgb colourOf(int column, int row) const { return lookOf(column, row).background; }
     // The cell's text as painted: whole, or cut to the cell's width with "…".
     QString shownText(int column, int row) const;
@@ -122,6 +128,7 @@ private:
     // Widths set by the program, not dragged by the member.
     bool m_settingWidths = false;
     ColourRule m_rule;
+    QList<std::pair<Rgb, QString>> m_colourMeanings;
     std::function<QString()> m_exportName;
     QPoint m_memberCell{-1, -1};
     bool m_headingFixed = false;

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace vantorel {
 
 namespace {
@@ -40,6 +42,21 @@ std::optional<QRect> frameOf(const QJsonObject& object) {
     if (values[2] <= 0 || values[3] <= 0)
         return std::nullopt;
     return QRect(values[0], values[1], values[2], values[3]);
+}
+
+QJsonObject sizeJson(const QSize& size) {
+    return {{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}};
+}
+
+// The window's own size, where the object holds one that makes sense.
+QSize sizeOf(const QJsonObject& window) {
+    const QJsonObject object = window.value(QStringLiteral("size")).toObject();
+    const double width = object.value(QStringLiteral("width")).toDouble(-1);
+    const double height = object.value(QStringLiteral("height")).toDouble(-1);
+    if (!(width >= 1 && width <= kFarthest && height >= 1 && height <= kFarthest) || width != int(width) ||
+        height != int(height))
+        return {};
+    return QSize(int(width), int(height));
 }
 
 // Grids and columns a window keeps widths for, at most: a file naming more is
@@ -100,6 +117,8 @@ WindowLayout WindowLayout::read(const QString& path) {
     for (auto it = windows.begin(); it != windows.end(); ++it) {
         if (const std::optional<QRect> frame = frameOf(it.value().toObject()))
             layout.m_places.insert(it.key(), *frame);
+        if (const QSize size = sizeOf(it.value().toObject()); size.isValid())
+            layout.m_sizes.insert(it.key(), size);
         if (const GridColumnWidths columns = columnsOf(it.value().toObject()); !columns.isEmpty())
             layout.m_columns.insert(it.key(), columns);
     }
@@ -113,8 +132,8 @@ WindowLayout WindowLayout::read(const QString& path) {
         if (!frame || !code.isString())
             continue;
         layout.m_stockWindows.append({*frame, code.toString(),
-                                      object.value(QStringLiteral("chart")).toBool(false),
-                                      columnsOf(object)});
+                                      object.value(QStringLiteral("chart")).toBool(false), columnsOf(object),
+                                      sizeOf(object)});
     }
     return layout;
 }
@@ -125,6 +144,11 @@ bool WindowLayout::write(const QString& path) const {
     QJsonObject windows;
     for (auto it = m_places.begin(); it != m_places.end(); ++it)
         windows.insert(it.key(), frameJson(it.value()));
+    for (auto it = m_sizes.begin(); it != m_sizes.end(); ++it) {
+        QJsonObject window = windows.value(it.key()).toObject();
+        window.insert(QStringLiteral("size"), sizeJson(it.value()));
+        windows.insert(it.key(), window);
+    }
     for (auto it = m_columns.begin(); it != m_columns.end(); ++it) {
         QJsonObject window = windows.value(it.key()).toObject();
         window.insert(QStringLiteral("columns"), columnsJson(it.value()));
@@ -135,6 +159,8 @@ bool WindowLayout::write(const QString& path) const {
         QJsonObject object = frameJson(place.frame);
         object.insert(QStringLiteral("code"), place.code);
         object.insert(QStringLiteral("chart"), place.chart);
+        if (place.size.isValid())
+            object.insert(QStringLiteral("size"), sizeJson(place.size));
         if (!place.columns.isEmpty())
             object.insert(QStringLiteral("columns"), columnsJson(place.columns));
         stocks.append(object);
@@ -158,6 +184,20 @@ void WindowLayout::setPlace(const QString& window, const QRect& frame) {
     m_places.insert(window, frame);
 }
 
+std::optional<QSize> WindowLayout::size(const QString& window) const {
+    const auto it = m_sizes.find(window);
+    if (it == m_sizes.end())
+        return std::nullopt;
+    return *it;
+}
+
+void WindowLayout::setSize(const QString& window, const QSize& size) {
+    if (size.isValid())
+        m_sizes.insert(window, size);
+    else
+        m_sizes.remove(window);
+}
+
 void WindowLayout::setColumns(const QString& window, const GridColumnWidths& columns) {
     if (columns.isEmpty())
         m_columns.remove(window);
@@ -173,6 +213,25 @@ bool isOnScreens(const QRect& frame, const QList<QRect>& screens) {
             return true;
     }
     return false;
+}
+
+QRect broughtOnScreen(const QRect& frame, const QList<QRect>& screens) {
+    if (screens.isEmpty())
+        return frame;
+    const QRect* best = &screens.first();
+    qint64 bestShown = -1;
+    for (const QRect& screen : screens) {
+        const QRect shown = frame.intersected(screen);
+        const qint64 area = shown.isEmpty() ? 0 : qint64(shown.width()) * shown.height();
+        if (area > bestShown) {
+            best = &screen;
+            bestShown = area;
+        }
+    }
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(best->size()));
+    fitted.moveLeft(std::clamp(fitted.left(), best->left(), best->right() - fitted.width() + 1));
+    fitted.moveTop(std::clamp(fitted.top(), best->top(), best->bottom() - fitted.height() + 1));
+    return fitted;
 }
 
 } // namespace vantorel

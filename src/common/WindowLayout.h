@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,9 @@ struct StockWindowPlace {
     QString code;
     bool chart = false;
     GridColumnWidths columns = {};
+    // The window's own size (without the frame) the member gave it; none in
+    // older files, where the window opens at its default size.
+    QSize size = {};
     friend bool operator==(const StockWindowPlace&, const StockWindowPlace&) = default;
 };
 
@@ -39,6 +43,10 @@ public:
     // The frame (position and size) the window last had.
     std::optional<QRect> place(const QString& window) const;
     void setPlace(const QString& window, const QRect& frame);
+    // The size the member gave the window (without the frame), when the file
+    // kept one.
+    std::optional<QSize> size(const QString& window) const;
+    void setSize(const QString& window, const QSize& size);
     // The widths the member gave the window's grids' columns.
     GridColumnWidths columns(const QString& window) const { return m_columns.value(window); }
     void setColumns(const QString& window, const GridColumnWidths& columns);
@@ -50,6 +58,7 @@ public:
 
 private:
     QMap<QString, QRect> m_places;
+    QMap<QString, QSize> m_sizes;
     QMap<QString, GridColumnWidths> m_columns;
     QList<StockWindowPlace> m_stockWindows;
     bool m_damaged = false;
@@ -66,5 +75,8 @@ inline constexpr int kMostStockWindows = 50;
 // Whether a window put at `frame` can be reached on today's screens (their
 // available areas): enough of its top edge, where it is grabbed, lies on one.
 bool isOnScreens(const QRect& frame, const QList<QRect>& screens);
+// The frame moved, and where it is larger made smaller, so that it lies wholly
+// on the screen that shows most of it (the first when none does).
+QRect broughtOnScreen(const QRect& frame, const QList<QRect>& screens);
 
 } // namespace vantorel

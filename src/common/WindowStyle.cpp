@@ -1,14 +1,82 @@
 #include "common/WindowStyle.h"
 
+#include "common/WindowLayout.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace vantorel {
 
-void makeFixedWindow(QWidget* window, int width, int height) {
-    window->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint);
-    window->setFixedSize(width, height);
+namespace {
+
+// Room kept for the frame the window system draws around a window that is not
+// shown yet (its title bar above all).
+constexpr QSize kFrameAllowance(16, 40);
+
+QRect availableAreaOf(const QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+void makeResizableWindow(QWidget* window, QSize size) {
+    window->setWindowFlags(Qt::Window);
+    const QRect area = availableAreaOf(window);
+    if (area.isValid())
+        size = size.boundedTo(area.size() - kFrameAllowance);
+    window->resize(size.expandedTo(window->minimumSizeHint()));
+}
+
+QList<QRect> availableScreenAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
+
+void putWhereLeft(QWidget* window, const std::optional<QRect>& frame, std::optional<QSize> size) {
+    if (size)
+        window->resize(size->expandedTo(window->minimumSizeHint()));
+    const QList<QRect> screens = availableScreenAreas();
+    if (!frame || !isOnScreens(*frame, screens)) {
+        if (size)
+            window->resize(size->boundedTo(availableAreaOf(window).size() - kFrameAllowance));
+        return;
+    }
+    // The frame the window system draws, as wide as it is now (none before the
+    // window first shows).
+    const QSize decoration = window->frameGeometry().size() - window->size();
+    const QRect shown = broughtOnScreen(QRect(frame->topLeft(), window->size() + decoration), screens);
+    window->resize(shown.size() - decoration);
+    window->move(shown.topLeft());
+}
+
+void bringOnScreen(QWidget* window) {
+    putWhereLeft(window, window->frameGeometry());
+}
+
+void addShortcut(QAbstractButton* button, const QList<QKeySequence>& keys) {
+    QStringList names;
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, button->window());
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isVisibleTo(button->window()) && button->isEnabled())
+                button->click();
+        });
+        names << key.toString(QKeySequence::NativeText);
+    }
+    const QString purpose = button->toolTip().isEmpty() ? button->text() : button->toolTip();
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(purpose, names.join(QStringLiteral(", "))));
+}
+
+void addCloseShortcut(QWidget* window) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
+    QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
 }
 
 void makeTitle(QWidget* label) {

@@ -1,12 +1,36 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+class QAbstractButton;
+class QKeySequence;
 class QWidget;
 
 namespace vantorel {
 
-// A window with a fixed single border, minimise and close boxes and no maximise
-// box, whose client area is `width` × `height` pixels.
-void makeFixedWindow(QWidget* window, int width, int height);
+// A window the member resizes, with minimise, maximise and close boxes. It
+// opens at `size` where its screen has room for it, or at the room there is
+// (never smaller than its layout allows).
+void makeResizableWindow(QWidget* window, QSize size);
+// The available areas of today's screens (without task bars and docks).
+QList<QRect> availableScreenAreas();
+// Puts the window where the member left it: at the frame's place, at `size`
+// when the member's size was kept. A place off every screen today leaves the
+// window where it opens; one that no longer fits its screen is brought back on
+// it whole.
+void putWhereLeft(QWidget* window, const std::optional<QRect>& frame, std::optional<QSize> size = {});
+// Moves the window, and makes it smaller where it must, so that it lies wholly
+// on the screen that shows most of it.
+void bringOnScreen(QWidget* window);
+// The keys press the button anywhere in its window (while it shows and is
+// enabled); its tooltip names them after what it says.
+void addShortcut(QAbstractButton* button, const QList<QKeySequence>& keys);
+// Ctrl+W closes the window.
+void addCloseShortcut(QWidget* window);
 // A title: bold, 1.6 times the platform's type, so that it grows with it. A
 // Designer form holds fonts in whole points only, hence here.
 void makeTitle(QWidget* label);

@@ -2,6 +2,7 @@
 
 #include "ui_ManualWindow.h"
 
+#include "common/WindowStyle.h"
 #include "help/ManualAddress.h"
 
 #include <QFileInfo>
@@ -17,6 +18,8 @@ ManualWindow::ManualWindow(const ProgramFolder& folder, QWidget* parent)
     , m_folder(folder)
     , m_document(new QPdfDocument(this)) {
     m_ui->setupUi(this);
+    // The form's size where the screen has room for it.
+    makeResizableWindow(this, size());
     m_ui->pdfView->setDocument(m_document);
     m_ui->pdfView->setPageMode(QPdfView::PageMode::MultiPage);
     m_ui->pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);

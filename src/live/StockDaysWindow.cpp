@@ -4,6 +4,7 @@
 
 #include "common/Guard.h"
 #include "common/OffThread.h"
+#include "common/WindowStyle.h"
 
 #include <QComboBox>
 
@@ -36,6 +37,8 @@ StockDaysWindow::StockDaysWindow(AppContext& context, QString archiveFolder, QSt
     font.setPixelSize(12);
     setFont(font);
     m_ui->setupUi(this);
+    // The form's size where the screen has room for it.
+    makeResizableWindow(this, size());
     setWindowTitle(windowTitle() + QStringLiteral(" - ") + m_code);
     m_ui->codeLabel->setText(m_code);
     for (const int days : dayChoices())

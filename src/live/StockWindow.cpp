@@ -27,8 +27,8 @@ namespace {
 
 constexpr int kWidth = 311;
 constexpr int kHeight = 441;
-// The strip the chart button adds on the right, where the form places the
-// chart view with an 8 px margin.
+// The strip the chart button adds on the right (the chart and the 8 px between
+// it and the grid).
 constexpr int kChartWidth = 488;
 // Rows in view below the heading.
 constexpr int kRowsInView = 14;
@@ -74,7 +74,7 @@ StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* t
     , m_day(index, context.folder.dataFolder(), m_slots)
     , m_refreshTimer(new QTimer(this)) {
     m_ui->setupUi(this);
-    makeFixedWindow(this, kWidth, kHeight);
+    makeResizableWindow(this, QSize(kWidth, kHeight));
 
     m_ui->codeField->installEventFilter(this);
     StockCompleter* completer = attachStockCompleter(m_ui->codeField, [this] { return m_index.stocks(); });
@@ -93,6 +93,9 @@ StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* t
             {QStringLiteral("종목"), followedCode(), m_ctx.clock.now().toString(QStringLiteral("yyyyMMdd"))});
     });
     grid->setColourRule([this](int, int row) { return StockDay::rowColour(m_slots, row); });
+    grid->setColourMeanings({{kBuyPink, QStringLiteral("매수만 늘어남")},
+                             {kSellBlue, QStringLiteral("매도만 늘어남")},
+                             {kGrey, QStringLiteral("매수와 매도 모두 늘어남")}});
 
     auto* chart = new QChart();
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -317,8 +320,13 @@ void StockWindow::refreshChart() {
 
 void StockWindow::toggleChart() {
     const bool show = m_ui->chartButton->isChecked();
-    m_ui->chartView->setVisible(show);
-    setFixedSize(show ? kWidth + kChartWidth : kWidth, kHeight);
+    // The chart's strip is added beside the grid, or taken away again.
+    if (show == m_ui->chartView->isHidden()) {
+        m_ui->chartView->setVisible(show);
+        resize(width() + (show ? kChartWidth : -kChartWidth), height());
+        if (isVisible())
+            bringOnScreen(this);
+    }
     // A window not queried yet has drawn no chart for the code in its field.
     if (show)
         refreshChart();

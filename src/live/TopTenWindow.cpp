@@ -66,7 +66,7 @@ TopTenWindow::TopTenWindow(AppContext& context, const ResultTable& results, Stoc
     font.setPixelSize(12);
     setFont(font);
     m_ui->setupUi(this);
-    makeFixedWindow(this, kWideWidth, kHeight);
+    makeResizableWindow(this, QSize(kWideWidth, kHeight));
 
     const QList<int> widths{56, 60, 54, 53, 47};
     m_ui->buyGrid->setGrid(m_lists.buy());
@@ -75,6 +75,9 @@ TopTenWindow::TopTenWindow(AppContext& context, const ResultTable& results, Stoc
     m_ui->sellGrid->setColumnWidths(widths);
     m_ui->buyGrid->setColourRule([this](int c, int r) { return m_lists.buyCellLook(c, r); });
     m_ui->sellGrid->setColourRule([this](int c, int r) { return m_lists.sellCellLook(c, r); });
+    const QString arrived = QStringLiteral("지난 조회에 없던 종목");
+    m_ui->buyGrid->setColourMeanings({{kRed, arrived}});
+    m_ui->sellGrid->setColourMeanings({{kPureBlue, arrived}});
     m_ui->buyGrid->setMessages(m_ctx.messages);
     m_ui->buyGrid->setExportName([this] {
         return exportName({QStringLiteral("상위10"), QStringLiteral("매수"), m_shownStem});
@@ -161,12 +164,17 @@ void TopTenWindow::openSellStock() {
 }
 
 void TopTenWindow::toggleWidth() {
-    setFixedSize(width() == kNarrowWidth ? kWideWidth : kNarrowWidth, kHeight);
+    // The changes' panel's strip is taken away, or added again.
+    const bool narrow = !m_ui->changePanel->isHidden();
+    m_ui->changePanel->setVisible(!narrow);
+    resize(width() + (narrow ? kNarrowWidth - kWideWidth : kWideWidth - kNarrowWidth), height());
+    if (isVisible())
+        bringOnScreen(this);
     showWidthIcon();
 }
 
 void TopTenWindow::showWidthIcon() {
-    m_ui->widthButton->setIcon(widthSwitchIcon(width() == kNarrowWidth));
+    m_ui->widthButton->setIcon(widthSwitchIcon(m_ui->changePanel->isHidden()));
 }
 
 void TopTenWindow::closeEvent(QCloseEvent* event) {

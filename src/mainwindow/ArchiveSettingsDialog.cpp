@@ -11,7 +11,6 @@ ArchiveSettingsDialog::ArchiveSettingsDialog(const KeepChoice& choice, const QSt
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::ArchiveSettingsDialog>()) {
     m_ui->setupUi(this);
-    setFixedSize(size());
     m_ui->keepBox->setChecked(choice.keep);
     m_ui->keepDaysField->setRange(1, KeepChoice::kMostDays);
     m_ui->keepDaysField->setValue(choice.days);

@@ -30,11 +30,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,16 +46,6 @@ namespace {
 const QString kMainKey = QStringLiteral("main");
 const QString kTopTenKey = QStringLiteral("topTen");
 const QString kWatchListKey = QStringLiteral("watchList");
-
-// Moves the window where the member left it, unless that is off every screen
-// today (it then stays where it opens).
-void putWhereLeft(QWidget* window, const std::optional<QRect>& frame) {
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << screen->availableGeometry();
-    if (frame && isOnScreens(*frame, screens))
-        window->move(frame->topLeft());
-}
 
 } // namespace
 
@@ -78,7 +67,7 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     font.setPixelSize(12);
     setFont(font);
     m_ui->setupUi(this);
-    makeFixedWindow(this, 711, 789);
+    makeResizableWindow(this, QSize(711, 789));
 
     m_ui->buyGrid->setGrid(m_buy);
     m_ui->buyGrid->setColumnWidths({52, 68, 114, 81});
@@ -98,6 +87,13 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     m_ui->resultGrid->setColourRule([this](int c, int r) {
         return resultCellColour(m_results.grid(), c, r, m_ui->stockCodeField->text());
     });
+
+    // What the marking colours say, for a member who cannot see them.
+    const QString chosen = QStringLiteral("찾기 칸의 종목");
+    m_ui->buyGrid->setColourMeanings({{kRed, chosen}});
+    m_ui->sellGrid->setColourMeanings({{kRed, chosen}});
+    m_ui->resultGrid->setColourMeanings(
+        {{kRed, chosen}, {kBuyPink, QStringLiteral("총매도 0")}, {kSellBlue, QStringLiteral("총매수 0")}});
 
     m_autoTimer->setObjectName(QStringLiteral("autoTimer"));
     m_autoTimer->setInterval(100);
@@ -136,6 +132,36 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
                    &MainWindow::onSellCellSelected);
     connectGuarded(m_ui->resultGrid, &StringGrid::cellSelected, this, messages,
                    &MainWindow::onResultCellSelected);
+    // The keys members of trading programs reach for; each button's tooltip
+    // names its own.
+    const QList<std::pair<QAbstractButton*, QList<QKeySequence>>> shortcuts{
+        {m_ui->resultButton, {Qt::Key_F5, Qt::CTRL | Qt::Key_R}},
+        {m_ui->buySetButton, {Qt::CTRL | Qt::Key_1}},
+        {m_ui->buyLoadButton, {Qt::CTRL | Qt::Key_2}},
+        {m_ui->sellSetButton, {Qt::CTRL | Qt::Key_3}},
+        {m_ui->sellLoadButton, {Qt::CTRL | Qt::Key_4}},
+        {m_ui->stockWindowButton, {Qt::CTRL | Qt::Key_O}},
+        {m_ui->topTenButton, {Qt::CTRL | Qt::Key_T}},
+        {m_ui->watchListButton, {Qt::CTRL | Qt::Key_L}},
+        {m_ui->stockDaysButton, {Qt::CTRL | Qt::Key_D}},
+        {m_ui->replayButton, {Qt::CTRL | Qt::Key_P}},
+        {m_ui->archiveSettingsButton, {Qt::CTRL | Qt::Key_K}},
+        {m_ui->resetButton, {Qt::CTRL | Qt::SHIFT | Qt::Key_Delete}},
+        {m_ui->manualModeButton, {Qt::ALT | Qt::Key_1}},
+        {m_ui->autoModeButton, {Qt::ALT | Qt::Key_2}},
+        {m_ui->buySortButton, {Qt::ALT | Qt::Key_3}},
+        {m_ui->sellSortButton, {Qt::ALT | Qt::Key_4}},
+    };
+    for (const auto& [button, keys] : shortcuts)
+        addShortcut(button, keys);
+    auto* findShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(findShortcut, &QShortcut::activated, this, [this] {
+        m_ui->stockCodeField->setFocus(Qt::ShortcutFocusReason);
+        m_ui->stockCodeField->selectAll();
+    });
+    m_ui->stockCodeField->setToolTip(
+        QStringLiteral("종목코드 (%1)").arg(findShortcut->key().toString(QKeySequence::NativeText)));
+
     // The chosen stock shows at once, not only at the next repaint.
     connect(m_ui->stockCodeField, &QLineEdit::textChanged, this, [this] { repaintGrids(); });
     connect(m_ui->findButton, &QPushButton::clicked, this, [this] { repaintGrids(); });
@@ -283,7 +309,9 @@ void MainWindow::markReplayTitle(QWidget* window) const {
 void MainWindow::openLiveWindow(QWidget* window) {
     markReplayTitle(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    addCloseShortcut(window);
     window->show();
+    bringOnScreen(window);
     m_liveWindows.append(window);
 }
 
@@ -312,6 +340,7 @@ WatchListWindow* MainWindow::openWatchListWindow() {
             m_ctx, *m_watchList, *m_notifier, [this](const QString& code) { openStockWindow(code); },
             [this] { return m_dayIndex->stocks(); });
         m_watchListWindow->setAttribute(Qt::WA_DeleteOnClose);
+        addCloseShortcut(m_watchListWindow);
         if (m_role == Role::Today)
             m_watchListWindow->offerStockDays([this](const QString& code) { openStockDaysWindow(code); },
                                               m_ctx.folder.archiveFolder());
@@ -346,9 +375,8 @@ void MainWindow::openStockReplay(const QString& code, const QDate& day, int minu
 }
 
 void MainWindow::addBar(QWidget* bar) {
-    bar->setParent(this);
-    bar->move(0, height());
-    setFixedSize(width(), height() + bar->height());
+    layout()->addWidget(bar);
+    resize(width(), height() + bar->sizeHint().height());
     bar->show();
 }
 
@@ -502,7 +530,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     for (const StockWindowPlace& place : m_layout.stockWindows()) {
         StockWindow* window = openStockWindow(place.code);
         window->showChart(place.chart);
-        putWhereLeft(window, place.frame);
+        putWhereLeft(window, place.frame, place.size.isValid() ? std::optional(place.size) : std::nullopt);
         setMemberColumnWidths(*window, place.columns);
     }
 }
@@ -523,7 +551,7 @@ void MainWindow::saveLayout() {
     for (QWidget* window : liveWindows()) {
         if (auto* stock = qobject_cast<StockWindow*>(window))
             stockWindows.append({stock->frameGeometry(), stock->followedCode(), stock->isChartShown(),
-                                 memberColumnWidthsOf(*stock)});
+                                 memberColumnWidthsOf(*stock), stock->size()});
         else if (qobject_cast<TopTenWindow*>(window))
             keepPlace(kTopTenKey, *window);
     }
@@ -536,11 +564,12 @@ void MainWindow::saveLayout() {
 
 void MainWindow::keepPlace(const QString& key, const QWidget& window) {
     m_layout.setPlace(key, window.frameGeometry());
+    m_layout.setSize(key, window.size());
     m_layout.setColumns(key, memberColumnWidthsOf(window));
 }
 
 void MainWindow::restorePlace(const QString& key, QWidget* window) const {
-    putWhereLeft(window, m_layout.place(key));
+    putWhereLeft(window, m_layout.place(key), m_layout.size(key));
     setMemberColumnWidths(*window, m_layout.columns(key));
 }
 

@@ -20,7 +20,6 @@ ReplayBar::ReplayBar(ReplayClock& clock, const QDateTime& end, QWidget* parent)
     , m_end(end)
     , m_timer(new QTimer(this)) {
     m_ui->setupUi(this);
-    setFixedSize(size());
     m_ui->speedBox->setCurrentIndex(std::max(0, int(speeds().indexOf(clock.speed()))));
 
     connect(m_ui->pauseButton, &QPushButton::clicked, this, [this] {

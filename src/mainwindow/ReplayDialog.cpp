@@ -19,7 +19,6 @@ ReplayDialog::ReplayDialog(AppContext& context, QWidget* parent)
     , m_ui(std::make_unique<Ui::ReplayDialog>())
     , m_ctx(context) {
     m_ui->setupUi(this);
-    setFixedSize(size());
 
     // The days the program keeps are offered first; the data server stays the choice.
     if (const QString kept = m_ctx.folder.archiveFolder(); !DayArchive(kept).days().isEmpty())

@@ -56,7 +56,7 @@ WatchListWindow::WatchListWindow(AppContext& context, WatchList& list, AlertNoti
     font.setPixelSize(12);
     setFont(font);
     m_ui->setupUi(this);
-    makeFixedWindow(this, kWidth, kHeight);
+    makeResizableWindow(this, QSize(kWidth, kHeight));
 
     m_stockRows.setColumnCount(4);
     m_logRows.setColumnCount(6);

@@ -167,5 +167,62 @@ TEST(WindowPlaces, AWindowCountsAsOnScreenWhenItsTopEdgeCanBeGrabbed) {
     EXPECT_FALSE(isOnScreens(QRect(0, 0, 100, 100), {}));
 }
 
+// The sizes a member gave the windows come back with their places; a file
+// written before sizes were kept reads as places alone, and a size no window
+// can have is left out while its place counts.
+TEST_F(WindowLayoutTest, SizesComeBackAndOlderFilesWithoutThemStillRead) {
+    WindowLayout layout;
+    layout.setPlace(QStringLiteral("main"), QRect(10, 20, 1200, 900));
+    layout.setSize(QStringLiteral("main"), QSize(1192, 870));
+    layout.setPlace(QStringLiteral("topTen"), QRect(5, 6, 892, 414));
+    layout.setStockWindows({{QRect(1, 2, 807, 471), QStringLiteral("005930"), true, {}, QSize(799, 441)},
+                            {QRect(3, 4, 319, 471), QStringLiteral("000660"), false}});
+    ASSERT_TRUE(layout.write(path()));
+    const WindowLayout back = WindowLayout::read(path());
+    EXPECT_EQ(back.size(QStringLiteral("main")), QSize(1192, 870));
+    EXPECT_EQ(back.place(QStringLiteral("main")), QRect(10, 20, 1200, 900));
+    EXPECT_FALSE(back.size(QStringLiteral("topTen")));
+    EXPECT_EQ(back.stockWindows(), layout.stockWindows());
+
+    put(R"({"windows":{"main":{"x":10,"y":20,"width":711,"height":789},
+"topTen":{"x":1,"y":2,"width":884,"height":384,"size":{"width":0,"height":384}},
+"watchList":{"x":1,"y":2,"width":560,"height":700,"size":{"width":"wide","height":700}},
+"stockDays":{"x":1,"y":2,"width":900,"height":620,"size":{"width":1e12,"height":620}},
+"replay":{"x":1,"y":2,"width":900,"height":620,"size":[900,620]}},
+"stockWindows":[{"x":1,"y":2,"width":311,"height":441,"code":"005930","chart":false}]})");
+    const WindowLayout older = WindowLayout::read(path());
+    EXPECT_FALSE(older.isDamaged());
+    EXPECT_EQ(older.place(QStringLiteral("main")), QRect(10, 20, 711, 789));
+    for (const char* key : {"main", "topTen", "watchList", "stockDays", "replay"}) {
+        EXPECT_FALSE(older.size(QLatin1String(key))) << key;
+        EXPECT_TRUE(older.place(QLatin1String(key))) << key;
+    }
+    ASSERT_EQ(older.stockWindows().size(), 1);
+    EXPECT_FALSE(older.stockWindows()[0].size.isValid());
+}
+
+// A window that no longer fits where it was left is moved onto the screen that
+// shows most of it, and made smaller where that screen is smaller.
+TEST_F(WindowLayoutTest, AWindowIsBroughtBackWhollyOnItsScreen) {
+    const QList<QRect> twoScreens{QRect(0, 0, 1366, 728), QRect(1366, -200, 1920, 1040)};
+    const struct Case {
+        const char* what;
+        QRect frame;
+        QRect shown;
+    } cases[] = {
+        {"wholly on the first", QRect(10, 20, 711, 789 - 100), QRect(10, 20, 711, 689)},
+        {"past the first's bottom", QRect(10, 100, 711, 789), QRect(10, 0, 711, 728)},
+        {"past the first's right, mostly on it", QRect(1200, 10, 300, 300), QRect(1066, 10, 300, 300)},
+        {"mostly on the second", QRect(1300, 0, 900, 400), QRect(1366, 0, 900, 400)},
+        {"past the second's right", QRect(3000, 0, 900, 400), QRect(3286 - 900, 0, 900, 400)},
+        {"above the second's top", QRect(2000, -300, 500, 500), QRect(2000, -200, 500, 500)},
+        {"larger than the first", QRect(-5, -5, 2000, 2000), QRect(0, 0, 1366, 728)},
+        {"off both", QRect(-3000, -3000, 300, 300), QRect(0, 0, 300, 300)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(broughtOnScreen(c.frame, twoScreens), c.shown) << c.what;
+    EXPECT_EQ(broughtOnScreen(QRect(5, 5, 10, 10), {}), QRect(5, 5, 10, 10));
+}
+
 } // namespace
 } // namespace vantorel

@@ -8,10 +8,12 @@
 
 #include <optional>
 
-// Widget tests need an application object; they run without a screen.
+// Widget tests need an application object; they run without a screen, on an
+// offscreen one of a common desktop's size unless the run names another.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM",
+                "offscreen:configfile=" VANTOREL_SOURCE_DIR "/tests/support/screens/1920x1080.json");
     // The database tests run once through the procedures and once with the
     // direct statements, each against a server whose program account fits.
     const std::optional<vantorel::DbApi> api = vantorel::test::memberDbApi();
