@@ -42,7 +42,7 @@ LoginWindow::LoginWindow(AppContext& context, UrlOpener& urlOpener, QWidget* par
     installKeyFilter(m_ui->passwordField, allowOnlyLatin1);
 
     // Client area 240 × 197 below the menu bar.
-    makeResizableWindow(this, QSize(240, 197 + menuBar()->sizeHint().height()));
+    makeResizableWindow(this, QSize(240, 197 + menuBar()->sizeHint().height()), Maximise::Not);
 
     Messages& messages = m_ctx.messages;
     connectGuarded(m_ui->signInButton, &QPushButton::clicked, this, messages, &LoginWindow::signIn);

@@ -24,8 +24,12 @@ QRect availableAreaOf(const QWidget* window) {
 
 } // namespace
 
-void makeResizableWindow(QWidget* window, QSize size) {
-    window->setWindowFlags(Qt::Window);
+void makeResizableWindow(QWidget* window, QSize size, Maximise maximise) {
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    if (maximise == Maximise::Allowed)
+        flags |= Qt::WindowMaximizeButtonHint;
+    window->setWindowFlags(flags);
     const QRect area = availableAreaOf(window);
     if (area.isValid())
         size = size.boundedTo(area.size() - kFrameAllowance);

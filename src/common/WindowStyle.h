@@ -12,10 +12,13 @@ class QWidget;
 
 namespace vantorel {
 
-// A window the member resizes, with minimise, maximise and close boxes. It
-// opens at `size` where its screen has room for it, or at the room there is
-// (never smaller than its layout allows).
-void makeResizableWindow(QWidget* window, QSize size);
+// Whether a resizable window has a maximise box: the windows of grids and
+// charts have; the small forms (signing in, the member services) have not.
+enum class Maximise { Allowed, Not };
+// A window the member resizes, with minimise and close boxes. It opens at
+// `size` where its screen has room for it, or at the room there is (never
+// smaller than its layout allows).
+void makeResizableWindow(QWidget* window, QSize size, Maximise maximise = Maximise::Allowed);
 // The available areas of today's screens (without task bars and docks).
 QList<QRect> availableScreenAreas();
 // Puts the window where the member left it: at the frame's place, at `size`

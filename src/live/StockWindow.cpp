@@ -322,8 +322,12 @@ void StockWindow::toggleChart() {
     const bool show = m_ui->chartButton->isChecked();
     // The chart's strip is added beside the grid, or taken away again.
     if (show == m_ui->chartView->isHidden()) {
+        // Measured first: a window that shows grows to its new least width at
+        // once; the least width is taken anew before the window shrinks.
+        const int before = width();
         m_ui->chartView->setVisible(show);
-        resize(width() + (show ? kChartWidth : -kChartWidth), height());
+        layout()->activate();
+        resize(before + (show ? kChartWidth : -kChartWidth), height());
         if (isVisible())
             bringOnScreen(this);
     }

@@ -165,9 +165,13 @@ void TopTenWindow::openSellStock() {
 
 void TopTenWindow::toggleWidth() {
     // The changes' panel's strip is taken away, or added again.
+    // Measured first: a window that shows grows to its new least width at
+    // once; the least width is taken anew before the window shrinks.
     const bool narrow = !m_ui->changePanel->isHidden();
+    const int before = width();
     m_ui->changePanel->setVisible(!narrow);
-    resize(width() + (narrow ? kNarrowWidth - kWideWidth : kWideWidth - kNarrowWidth), height());
+    layout()->activate();
+    resize(before + (narrow ? kNarrowWidth - kWideWidth : kWideWidth - kNarrowWidth), height());
     if (isVisible())
         bringOnScreen(this);
     showWidthIcon();

@@ -24,7 +24,7 @@ AccountLookupWindow::AccountLookupWindow(AppContext& context, CustomerDb& db, QW
     installKeyFilter(m_ui->resetIdField, allowOnlyEnglishAndNumbers);
     installKeyFilter(m_ui->resetPhoneField, allowOnlyDigits);
 
-    makeResizableWindow(this, QSize(422, 540));
+    makeResizableWindow(this, QSize(422, 540), Maximise::Not);
 
     connectGuarded(m_ui->lookupButton, &QPushButton::clicked, this, m_ctx.messages,
                    &AccountLookupWindow::lookUpId);

@@ -21,7 +21,7 @@ PasswordChangeWindow::PasswordChangeWindow(AppContext& context, CustomerDb& db, 
     installKeyFilter(m_ui->oldPasswordField, allowOnlyEnglishAndNumbers);
     installKeyFilter(m_ui->newPasswordField, allowOnlyEnglishAndNumbers);
 
-    makeResizableWindow(this, QSize(295, 226));
+    makeResizableWindow(this, QSize(295, 226), Maximise::Not);
 
     connectGuarded(m_ui->changeButton, &QPushButton::clicked, this, m_ctx.messages,
                    &PasswordChangeWindow::changePassword);

@@ -49,7 +49,7 @@ SignUpWindow::SignUpWindow(AppContext& context, CustomerDb& db, const DeviceKey&
     m_ui->privacyText->setPlainText(agreement("privacy-policy.txt"));
     m_ui->commerceText->setPlainText(agreement("e-commerce-terms.txt"));
 
-    makeResizableWindow(this, QSize(475, 752));
+    makeResizableWindow(this, QSize(475, 752), Maximise::Not);
 
     Messages& messages = m_ctx.messages;
     connectGuarded(m_ui->checkIdButton, &QPushButton::clicked, this, messages, &SignUpWindow::checkId);

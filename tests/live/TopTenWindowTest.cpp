@@ -266,8 +266,12 @@ TEST_F(TopRealWindow, TheWidthButtonHidesAndShowsTheChangeLines) {
     QTest::mouseClick(widthButton(), Qt::LeftButton);
     EXPECT_EQ(m_top->width(), 584);
     EXPECT_EQ(m_top->height(), 384);
-    EXPECT_GE(control<QLineEdit>("riseThresholdField")->x(), m_top->width());
-    EXPECT_GE(control<QPlainTextEdit>("fallLog")->x(), m_top->width());
+    // Beyond the narrow window's edge, where their panel was, and hidden.
+    for (QWidget* line : {static_cast<QWidget*>(control<QLineEdit>("riseThresholdField")),
+                          static_cast<QWidget*>(control<QPlainTextEdit>("fallLog"))}) {
+        EXPECT_GE(line->mapTo(m_top, QPoint(0, 0)).x(), m_top->width());
+        EXPECT_FALSE(line->isVisible());
+    }
     EXPECT_LT(sellGrid()->geometry().right(), m_top->width());
     const QImage narrow = widthButton()->icon().pixmap(20).toImage();
     QTest::mouseClick(widthButton(), Qt::LeftButton);

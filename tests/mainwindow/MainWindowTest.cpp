@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
 #include <QChartView>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -166,6 +168,10 @@ TEST_F(MainWindowTest, OpensWithItsControlsAndDefaults) {
     EXPECT_EQ(m_main->selectedResultRow(), -1);
     EXPECT_EQ(resultCount(), 0);
     EXPECT_EQ(control<QPushButton>("resultButton")->text(), QStringLiteral("결과"));
+    // Where the form puts it once the window shows and lays its controls out.
+    m_main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    test::spin(20);
     EXPECT_EQ(grid("resultGrid")->geometry(), QRect(363, 150, 340, 607));
     // Each with its 1 px grid line.
     EXPECT_EQ(grid("buyGrid")->columnWidth(2), 114 + 1);
@@ -307,6 +313,119 @@ TEST_F(MainWindowTest, HeadingSelectionSortsAndTheDoubleClickOpensTheSelectedSto
     closed->close();
     ASSERT_TRUE(waitUntil([&] { return closed.isNull(); }));
     EXPECT_EQ(m_main->liveWindows().size(), 2);
+}
+
+// Each of the main window's actions answers its keys, as the buttons' tooltips
+// say; Ctrl+W closes the live window it is pressed in.
+TEST_F(MainWindowTest, TheKeysDoWhatTheButtonsDo) {
+    addFile(QStringLiteral("B.dat"), test::snapshotFile({"090000,111111,가,1", "090000,222222,나,9"}));
+    addFile(QStringLiteral("S.dat"), test::snapshotFile({"090000,111111,가,2"}));
+    m_main->show();
+    QApplication::setActiveWindow(m_main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
+    type("buyFileField", QStringLiteral("B.dat"));
+    type("sellFileField", QStringLiteral("S.dat"));
+    const auto press = [&](QKeyCombination key) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_main.get(), key.key(),
+                        key.keyboardModifiers());
+    };
+
+    press(Qt::CTRL | Qt::Key_2);
+    EXPECT_EQ(grid("buyGrid")->grid().rowCount(), 3);
+    press(Qt::CTRL | Qt::Key_4);
+    EXPECT_EQ(grid("sellGrid")->grid().rowCount(), 2);
+    ASSERT_EQ(resultCount(), 0);
+    press(QKeyCombination(Qt::Key_F5));
+    EXPECT_EQ(resultCount(), 1);
+    EXPECT_EQ(resultCodes().size(), 2);
+    press(Qt::CTRL | Qt::Key_R);
+    EXPECT_EQ(resultCount(), 2);
+
+    // Set fetches the minute the picker shows.
+    press(Qt::CTRL | Qt::Key_1);
+    EXPECT_EQ(field("buyFileField")->text(), QStringLiteral("B20250701_0900.dat"));
+    press(Qt::CTRL | Qt::Key_3);
+    EXPECT_EQ(field("sellFileField")->text(), QStringLiteral("S20250701_0900.dat"));
+
+    grid("resultGrid")->setFocus();
+    press(Qt::CTRL | Qt::Key_F);
+    EXPECT_EQ(QApplication::focusWidget(), field("stockCodeField"));
+    EXPECT_EQ(field("stockCodeField")->selectedText(), QStringLiteral("000000"));
+
+    press(Qt::ALT | Qt::Key_2);
+    EXPECT_TRUE(m_main->isAutoMode());
+    press(Qt::ALT | Qt::Key_1);
+    EXPECT_FALSE(m_main->isAutoMode());
+    press(Qt::ALT | Qt::Key_4);
+    EXPECT_TRUE(control<QRadioButton>("sellSortButton")->isChecked());
+
+    const struct {
+        QKeyCombination key;
+        const char* window;
+    } opening[] = {
+        {Qt::CTRL | Qt::Key_O, "vantorel::StockWindow"},
+        {Qt::CTRL | Qt::Key_T, "vantorel::TopTenWindow"},
+        {Qt::CTRL | Qt::Key_L, "vantorel::WatchListWindow"},
+    };
+    for (const auto& c : opening) {
+        SCOPED_TRACE(c.window);
+        QApplication::setActiveWindow(m_main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
+        press(c.key);
+        QWidget* opened = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && QByteArray(window->metaObject()->className()) == c.window)
+                opened = window;
+        }
+        ASSERT_NE(opened, nullptr);
+        QPointer<QWidget> live = opened;
+        QApplication::setActiveWindow(opened);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(opened));
+        QTest::keyClick(opened, Qt::Key_W, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return !live || !live->isVisible(); }));
+    }
+
+    EXPECT_EQ(control<QPushButton>("resultButton")->toolTip(), QStringLiteral("결과 (F5, Ctrl+R)"));
+    EXPECT_EQ(control<QPushButton>("topTenButton")->toolTip(), QStringLiteral("Top Real (Ctrl+T)"));
+    EXPECT_EQ(field("stockCodeField")->toolTip(), QStringLiteral("종목코드 (Ctrl+F)"));
+}
+
+// A screen reader reads the grids cell by cell with their headings, and the
+// marking colours as the cells' descriptions.
+TEST_F(MainWindowTest, AScreenReaderReadsTheGridsCellsHeadingsAndColours) {
+    showResult();
+    type("stockCodeField", QStringLiteral("222222"));
+    StringGrid* result = grid("resultGrid");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(result);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("결과"));
+    QAccessibleTableInterface* table = accessible->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), m_main->results().grid().rowCount());
+    const struct {
+        QString code;
+        QString description;
+    } rows[] = {
+        {QStringLiteral("222222"), QStringLiteral("찾기 칸의 종목")},
+        {QStringLiteral("333333"), QStringLiteral("총매도 0")},
+        {QStringLiteral("444444"), QStringLiteral("총매수 0")},
+        {QStringLiteral("111111"), QString()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code.toStdString());
+        const int r = int(resultCodes().indexOf(row.code)) + 1;
+        ASSERT_GE(r, 1);
+        QAccessibleInterface* cell = table->cellAt(r, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Name), row.code);
+        EXPECT_EQ(cell->text(QAccessible::Description), row.description);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->rowIndex(), r);
+        const QList<QAccessibleInterface*> headings = place->columnHeaderCells();
+        ASSERT_EQ(headings.size(), 1);
+        EXPECT_EQ(headings[0]->text(QAccessible::Name), m_main->results().grid().cell(0, 0));
+    }
 }
 
 TEST_F(MainWindowTest, OnlyTheMembersSelectionSortsAGridNotFocusOrARebuild) {

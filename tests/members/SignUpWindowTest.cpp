@@ -162,16 +162,14 @@ TEST_F(SignUpWindowTest, OpensWithItsLayoutFiltersAndTabOrder) {
     commitText(f.mail, QStringLiteral("한"));
     EXPECT_EQ(f.mail->text(), QStringLiteral("ab@c"));
 
+    // The order the form reads in: the ID's check beside the ID, the
+    // agreements before the phone and the sign-up button that needs them.
     const char* const order[] = {"nameField",
                                  "idField",
+                                 "checkIdButton",
                                  "passwordField",
                                  "mailField",
                                  "mailDomainBox",
-                                 "phoneField",
-                                 "sendCodeButton",
-                                 "codeField",
-                                 "verifyCodeButton",
-                                 "signUpButton",
                                  "termsText",
                                  "termsAgreeButton",
                                  "termsDisagreeButton",
@@ -181,7 +179,11 @@ TEST_F(SignUpWindowTest, OpensWithItsLayoutFiltersAndTabOrder) {
                                  "commerceText",
                                  "commerceAgreeButton",
                                  "commerceDisagreeButton",
-                                 "checkIdButton"};
+                                 "phoneField",
+                                 "sendCodeButton",
+                                 "codeField",
+                                 "verifyCodeButton",
+                                 "signUpButton"};
     for (size_t i = 1; i < std::size(order); ++i)
         EXPECT_EQ(test::nextTabStop(control<QWidget>(*w, order[i - 1])), control<QWidget>(*w, order[i]))
             << "after " << order[i - 1];
