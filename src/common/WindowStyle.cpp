@@ -52,16 +52,20 @@ void putWhereLeft(QWidget* window, const std::optional<QRect>& frame, std::optio
             window->resize(size->boundedTo(availableAreaOf(window).size() - kFrameAllowance));
         return;
     }
-    // The frame the window system draws, as wide as it is now (none before the
-    // window first shows).
-    const QSize decoration = window->frameGeometry().size() - window->size();
-    const QRect shown = broughtOnScreen(QRect(frame->topLeft(), window->size() + decoration), screens);
-    window->resize(shown.size() - decoration);
-    window->move(shown.topLeft());
+    window->move(frame->topLeft());
+    bringOnScreen(window);
 }
 
 void bringOnScreen(QWidget* window) {
-    putWhereLeft(window, window->frameGeometry());
+    // The frame the window system draws, as wide as it is now (none before the
+    // window first shows).
+    const QRect frame = window->frameGeometry();
+    const QRect shown = broughtOnScreen(frame, availableScreenAreas());
+    if (shown == frame)
+        return;
+    const QSize decoration = frame.size() - window->size();
+    window->resize(shown.size() - decoration);
+    window->move(shown.topLeft());
 }
 
 void addShortcut(QAbstractButton* button, const QList<QKeySequence>& keys) {

@@ -376,7 +376,7 @@ void MainWindow::openStockReplay(const QString& code, const QDate& day, int minu
 
 void MainWindow::addBar(QWidget* bar) {
     layout()->addWidget(bar);
-    resize(width(), height() + bar->sizeHint().height());
+    resize(width(), height() + bar->height());
     bar->show();
 }
 
@@ -525,6 +525,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (m_stockWindowsReopened)
         return;
     m_stockWindowsReopened = true;
+    // Its frame is known once it shows: all of it goes on the screen.
+    bringOnScreen(this);
     // The single-stock windows open with the codes they followed; the member
     // starts each query.
     for (const StockWindowPlace& place : m_layout.stockWindows()) {

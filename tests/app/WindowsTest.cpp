@@ -33,6 +33,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -98,6 +100,13 @@ protected:
     void add(const QString& name, QWidget* window) {
         ASSERT_NE(window, nullptr) << name.toStdString();
         m_windows.append({name, window});
+    }
+    QWidget* windowNamed(const char* name) const {
+        for (const auto& [shownName, window] : m_windows) {
+            if (shownName == QLatin1String(name))
+                return window;
+        }
+        return nullptr;
     }
     void own(const QString& name, std::unique_ptr<QWidget> window) {
         add(name, window.get());
@@ -345,11 +354,7 @@ TEST_F(WindowsTest, TabGoesThroughEachFormInReadingOrder) {
         QStringList order;
         for (const char* name : c.names)
             order << QLatin1String(name);
-        QWidget* window = nullptr;
-        for (const auto& [name, shown] : std::as_const(m_windows)) {
-            if (name == QLatin1String(c.window))
-                window = shown;
-        }
+        QWidget* window = windowNamed(c.window);
         ASSERT_NE(window, nullptr);
         window->show();
         QApplication::setActiveWindow(window);
@@ -382,6 +387,38 @@ TEST_F(WindowsTest, TabGoesThroughEachFormInReadingOrder) {
                   reachable.join(QLatin1Char(' ')).toStdString());
         window->hide();
     }
+}
+
+// Enter does what a dialog's default button says, Escape what its cancel
+// button says.
+TEST_F(WindowsTest, EnterAndEscapeDoWhatADialogsButtonsSay) {
+    const struct {
+        const char* dialog;
+        Qt::Key key;
+        QDialog::DialogCode result;
+    } cases[] = {
+        {"archiveSettings", Qt::Key_Return, QDialog::Accepted},
+        {"archiveSettings", Qt::Key_Escape, QDialog::Rejected},
+        {"replay", Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " " + QKeySequence(c.key).toString().toStdString());
+        auto* dialog = qobject_cast<QDialog*>(windowNamed(c.dialog));
+        ASSERT_NE(dialog, nullptr);
+        dialog->setResult(-1);
+        QSignalSpy finished(dialog, &QDialog::finished);
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, c.key);
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished[0][0].toInt(), c.result);
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    // The replay's default button is its start.
+    QWidget* replay = windowNamed("replay");
+    ASSERT_NE(replay, nullptr);
+    EXPECT_TRUE(test::control<QPushButton>(*replay, "startButton")->isDefault());
 }
 
 } // namespace

@@ -30,10 +30,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -761,6 +763,61 @@ TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
     EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
     ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
     EXPECT_EQ(damaged.readAll(), QByteArray("{not json"));
+}
+
+// The sizes the member gave the windows come back with their places; a file
+// from before sizes were kept opens them at their designed sizes; a window
+// left partly past today's screen, or larger than it, comes back wholly on it.
+TEST_F(MainWindowTest, SizesComeBackAndWindowsComeBackOnTheScreen) {
+    const QString layoutFile = m_context->folder.layoutFile();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    m_main->show();
+    StockWindow* stock = m_main->openStockWindow(QStringLiteral("005930"));
+    stock->showChart(true);
+    stock->resize(1000, 600);
+    TopTenWindow* topTen = m_main->openTopTenWindow();
+    topTen->resize(1100, 500);
+    m_main->resize(900, 950);
+    EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
+    const WindowLayout saved = WindowLayout::read(layoutFile);
+    EXPECT_EQ(saved.size(QStringLiteral("main")), QSize(900, 950));
+    EXPECT_EQ(saved.size(QStringLiteral("topTen")), QSize(1100, 500));
+    ASSERT_EQ(saved.stockWindows().size(), 1);
+    EXPECT_EQ(saved.stockWindows()[0].size, QSize(1000, 600));
+
+    reopen();
+    EXPECT_EQ(m_main->size(), QSize(900, 950));
+    ASSERT_EQ(m_main->liveWindows().size(), 1);
+    EXPECT_EQ(m_main->liveWindows()[0]->size(), QSize(1000, 600));
+    EXPECT_EQ(m_main->openTopTenWindow()->size(), QSize(1100, 500));
+    EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
+
+    // Written before sizes were kept: the places alone.
+    WindowLayout older;
+    older.setPlace(QStringLiteral("main"), QRect(30, 40, 1200, 1000));
+    older.setPlace(QStringLiteral("topTen"), QRect(50, 60, 300, 300));
+    ASSERT_TRUE(older.write(layoutFile));
+    reopen();
+    EXPECT_EQ(m_main->pos(), QPoint(30, 40));
+    EXPECT_EQ(m_main->size(), QSize(711, 789));
+    EXPECT_EQ(m_main->openTopTenWindow()->size(), QSize(884, 384));
+    EXPECT_EQ(test::runUntilQuit([&] { m_main->close(); }), 0);
+
+    // Left past the screen's right and bottom edges, and larger than it.
+    WindowLayout past;
+    past.setPlace(QStringLiteral("main"), QRect(screen.right() - 300, screen.bottom() - 400, 711, 789));
+    past.setSize(QStringLiteral("main"), QSize(711, 789));
+    past.setPlace(QStringLiteral("topTen"), QRect(100, 100, 5000, 3000));
+    past.setSize(QStringLiteral("topTen"), QSize(5000, 3000));
+    ASSERT_TRUE(past.write(layoutFile));
+    reopen();
+    EXPECT_TRUE(screen.contains(m_main->frameGeometry()))
+        << m_main->frameGeometry().x() << "," << m_main->frameGeometry().y() << " "
+        << m_main->frameGeometry().width() << "x" << m_main->frameGeometry().height();
+    EXPECT_EQ(m_main->size(), QSize(711, 789));
+    topTen = m_main->openTopTenWindow();
+    EXPECT_TRUE(screen.contains(topTen->frameGeometry()));
+    EXPECT_EQ(topTen->frameGeometry().size(), screen.size());
 }
 
 // A column the member widened comes back at the next run with its window's
