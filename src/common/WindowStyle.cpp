@@ -22,6 +22,14 @@ QRect availableAreaOf(const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// The available areas of today's screens (without task bars and docks).
+QList<QRect> availableScreenAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
+
 } // namespace
 
 void makeResizableWindow(QWidget* window, QSize size, Maximise maximise) {
@@ -34,13 +42,6 @@ void makeResizableWindow(QWidget* window, QSize size, Maximise maximise) {
     if (area.isValid())
         size = size.boundedTo(area.size() - kFrameAllowance);
     window->resize(size.expandedTo(window->minimumSizeHint()));
-}
-
-QList<QRect> availableScreenAreas() {
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens())
-        areas << screen->availableGeometry();
-    return areas;
 }
 
 void putWhereLeft(QWidget* window, const std::optional<QRect>& frame, std::optional<QSize> size) {

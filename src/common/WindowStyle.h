@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QRect>
 #include <QSize>
 
@@ -19,8 +18,6 @@ enum class Maximise { Allowed, Not };
 // `size` where its screen has room for it, or at the room there is (never
 // smaller than its layout allows).
 void makeResizableWindow(QWidget* window, QSize size, Maximise maximise = Maximise::Allowed);
-// The available areas of today's screens (without task bars and docks).
-QList<QRect> availableScreenAreas();
 // Puts the window where the member left it: at the frame's place, at `size`
 // when the member's size was kept. A place off every screen today leaves the
 // window where it opens; one that no longer fits its screen is brought back on

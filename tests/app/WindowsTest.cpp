@@ -216,6 +216,11 @@ TEST_F(WindowsTest, EachWindowFitsTheScreenAndItsControlsTheirPlaces) {
                 << describe(name, control).toStdString() << " is cut";
             EXPECT_GT(control->width(), 0) << describe(name, control).toStdString();
             EXPECT_GT(control->height(), 0) << describe(name, control).toStdString();
+            // A button's caption fits on it whole.
+            if (auto* button = qobject_cast<QPushButton*>(control)) {
+                EXPECT_LT(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+                    << describe(name, control).toStdString() << " cuts its caption";
+            }
             for (QWidget* other : controls) {
                 if (other <= control || other->isAncestorOf(control) || control->isAncestorOf(other))
                     continue;
