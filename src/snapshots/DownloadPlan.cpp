@@ -1,5 +1,6 @@
 #include "snapshots/DownloadPlan.h"
 
+#include "common/Clock.h"
 #include "snapshots/SnapshotFiles.h"
 
 namespace vantorel {
@@ -10,8 +11,8 @@ int timeOfDayNumber(const QDateTime& time) {
 
 QStringList backlogStems(const QDateTime& now) {
     const QDate today = now.date();
-    const QDateTime start(today, QTime(9, 0));
-    const QDateTime end = timeOfDayNumber(now) <= kLastSlotOfDay ? now : QDateTime(today, QTime(15, 20));
+    const QDateTime start = koreaTime(today, QTime(9, 0));
+    const QDateTime end = timeOfDayNumber(now) <= kLastSlotOfDay ? now : koreaTime(today, QTime(15, 20));
     QStringList stems;
     for (QDateTime t = start; t <= end; t = t.addSecs(60))
         stems << slotStem(t);

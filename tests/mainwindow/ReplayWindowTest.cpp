@@ -408,7 +408,8 @@ TEST_F(ReplayWindowTest, TodayIsUntouchedAndClosingTheReplayFreesWhatItMade) {
     EXPECT_EQ(liveReplies.count(), 0);
     EXPECT_TRUE(liveScheduler.scheduler().backlogHasRun());
     EXPECT_EQ(m_live->results().count(), 0);
-    EXPECT_EQ(control<QDateTimeEdit>(*m_live, "buyPicker")->dateTime(), QDateTime(kToday, QTime(9, 0)));
+    EXPECT_EQ(control<QDateTimeEdit>(*m_live, "buyPicker")->dateTime(),
+              QDateTime(kToday, QTime(9, 0), QTimeZone::utc()));
 
     replay->close();
     ASSERT_TRUE(waitUntil([&] { return !session && !replay && !stock; }));

@@ -126,7 +126,7 @@ TEST(SmsSignature, CodesAndSaltsKeepTheirForms) {
 class SmsGateway : public ::testing::Test {
 protected:
     SmsGatewayProcess m_gateway;
-    SettableClock m_clock{QDateTime::currentDateTime()};
+    SettableClock m_clock{QDateTime::currentDateTimeUtc()};
 };
 
 TEST_F(SmsGateway, AcceptsTheSignedRequestAndLogsTheMessage) {
