@@ -10,8 +10,9 @@ namespace vantorel {
 // The service's clock as its web site's answers tell it: the HTTP Date header
 // ("Sun, 13 Dec 2026 05:16:11 GMT", to the second). The site answers every
 // member before sign-in, needs no database right and is asked at start anyway;
-// the member database's clock would need a connection (and a right to run more
-// than its procedures) every hour.
+// the member database's UTC_TIMESTAMP() would need a connection every hour
+// and, for an account that goes through the service's procedures only, a
+// statement outside them.
 
 // The header's time, or nothing when it is not an HTTP date.
 std::optional<QDateTime> parseHttpDate(const QByteArray& header);

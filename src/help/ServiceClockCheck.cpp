@@ -5,6 +5,10 @@
 
 #include <QNetworkReply>
 
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
 namespace vantorel {
 
 namespace {
@@ -35,20 +39,30 @@ void ServiceClockCheck::ask() {
     QNetworkRequest request(noticeCheckUrl(m_site));
     request.setTransferTimeout(m_site.checkTimeoutMs);
     const QDateTime sent = m_pc.now();
-    QNetworkReply* reply = m_client.head(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, sent] {
-        reply->deleteLater();
+    // The same request as the notice check's; the answer's headers are all it
+    // needs, whatever their status, and its body is not waited for.
+    QNetworkReply* reply = m_client.get(request);
+    auto measured = std::make_shared<bool>(false);
+    const auto measure = [this, reply, sent, measured] {
+        if (std::exchange(*measured, true))
+            return;
         const QDateTime received = m_pc.now();
+        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         const std::optional<qint64> offset =
-            reply->error() == QNetworkReply::NoError
-                ? serviceOffsetMs(reply->rawHeader(QByteArrayLiteral("Date")), sent, received)
-                : std::nullopt;
+            answered ? serviceOffsetMs(reply->rawHeader(QByteArrayLiteral("Date")), sent, received)
+                     : std::nullopt;
         if (offset && (!m_measured || std::abs(*offset - m_offsetMs) >= kSmallestChangeMs)) {
             m_measured = true;
             m_offsetMs = *offset;
             m_trading.setServiceOffset(*offset);
         }
+        reply->abort();
         emit checked();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, measure);
+    connect(reply, &QNetworkReply::finished, this, [reply, measure] {
+        measure();
+        reply->deleteLater();
     });
 }
 

@@ -10,7 +10,7 @@
 namespace vantorel {
 
 // Sets the trading clock to the service's: asks the web site's notice check
-// (HEAD) now and every hour, and measures the PC's clock against its Date
+// now and every hour, and measures the PC's clock against its Date
 // header (ServiceTime). A change of less than a second is left alone (the
 // header tells whole seconds); no answer, or one not to be trusted, leaves the
 // clock as it is. Never blocks: the answer comes while the windows run.

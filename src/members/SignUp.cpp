@@ -1,6 +1,5 @@
 #include "members/SignUp.h"
 
-#include "common/Clock.h"
 #include "common/PasswordDigest.h"
 #include "memberdb/CustomerDb.h"
 
@@ -43,8 +42,8 @@ bool isPhoneRegistered(CustomerDb& db, const QString& phone) {
 }
 
 bool claimCodeRequest(CustomerDb& db, const QDateTime& now, const QString& phone, const QString& deviceKey) {
-    // Korea's wall-clock time as text: DATETIME keeps no zone.
-    const QString localTime = now.toTimeZone(koreaZone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The wall-clock time as text: DATETIME keeps no zone.
+    const QString localTime = now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (db.api() == DbApi::Procedures)
         return answersTrue(db.call(QStringLiteral("vt_claim_code_request"), {deviceKey, phone, localTime}),
                            QStringLiteral("granted"));

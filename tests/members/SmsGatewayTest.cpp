@@ -151,7 +151,7 @@ TEST_F(SmsGateway, RefusalsCarryTheGatewaysBodyAfterThePrefix) {
         QString code;
     };
     const SmsConfig good = m_gateway.config();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     SmsConfig wrongKey = good;
     wrongKey.apiKey = QStringLiteral("WRONGKEY00000000");
     SmsConfig wrongSecret = good;
