@@ -197,5 +197,50 @@ TEST(ClockNotes, SaysQuietlyWhatAMemberNeedsToKnowAboutTime) {
     }
 }
 
+TEST(ExchangeDays, TheSchedulerAsksNothingOnAClosedDayNorBeforeALateOpening) {
+    QTemporaryDir folder;
+    const ExchangeCalendar calendar;
+    struct Case {
+        const char* name;
+        QDateTime from;
+        QDateTime to;
+        QStringList asked; // stems, in order
+    };
+    const Case cases[] = {
+        {"Seollal's eve, all day",
+         seoul(8, 59, 0, QDate(2026, 2, 16)),
+         seoul(15, 30, 0, QDate(2026, 2, 16)),
+         {}},
+        {"the year-end closing",
+         seoul(10, 0, 0, QDate(2026, 12, 31)),
+         seoul(10, 3, 0, QDate(2026, 12, 31)),
+         {}},
+        {"a Sunday", seoul(10, 0, 0, QDate(2026, 12, 13)), seoul(10, 3, 0, QDate(2026, 12, 13)), {}},
+        {"the exam day: from its 10:00 opening",
+         seoul(9, 58, 30, QDate(2026, 11, 19)),
+         seoul(10, 1, 30, QDate(2026, 11, 19)),
+         {QStringLiteral("20261119_1000"), QStringLiteral("20261119_1001")}},
+        {"the year's first day, started late: the backlog from 10:00",
+         seoul(10, 1, 30, QDate(2026, 1, 2)),
+         seoul(10, 1, 40, QDate(2026, 1, 2)),
+         {QStringLiteral("20260102_1000"), QStringLiteral("20260102_1001")}},
+    };
+    for (const Case& c : cases) {
+        test::SettableClock clock(c.from);
+        QStringList asked;
+        DownloadScheduler scheduler(clock, calendar, folder.path(), [&](const QString& name) {
+            if (name.startsWith(u'B'))
+                asked << stemOfFileName(name);
+            return true;
+        });
+        scheduler.backlogPass();
+        for (QDateTime t = c.from; t <= c.to; t = t.addSecs(1)) {
+            clock.set(t);
+            scheduler.clockPass();
+        }
+        EXPECT_EQ(asked, c.asked) << c.name;
+    }
+}
+
 } // namespace
 } // namespace vantorel

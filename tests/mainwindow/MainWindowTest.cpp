@@ -29,11 +29,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 namespace vantorel {
 namespace {
@@ -175,6 +177,24 @@ TEST_F(MainWindowTest, OpensWithItsControlsAndDefaults) {
     // Each with its 1 px grid line.
     EXPECT_EQ(grid("buyGrid")->columnWidth(2), 114 + 1);
     EXPECT_EQ(grid("resultGrid")->rowHeight(0), 24 + 1);
+}
+
+// Opened on a holiday: the pickers start at the last trading day's opening,
+// and the status bar says quietly that the exchange is closed and when it opens.
+TEST_F(MainWindowTest, OnAClosedDayThePickersStartAtTheLastTradingDayAndTheNoteSaysSo) {
+    m_main.reset();
+    m_clock.set(QDateTime(QDate(2026, 2, 16), QTime(10, 0)));
+    m_main = std::make_unique<MainWindow>(*m_context);
+    m_main->show();
+    EXPECT_EQ(picker("buyPicker")->dateTime(), QDateTime(QDate(2026, 2, 13), QTime(9, 0), QTimeZone::utc()));
+    EXPECT_EQ(picker("sellPicker")->dateTime(), QDateTime(QDate(2026, 2, 13), QTime(9, 0), QTimeZone::utc()));
+    const QString note = control<QLabel>("clockNoteLabel")->text();
+    EXPECT_TRUE(note.endsWith(QStringLiteral("오늘은 휴장일입니다 (다음 거래일 2월 19일 (목))")))
+        << note.toStdString();
+    // Korea's time is said where the machine keeps another zone.
+    EXPECT_EQ(note.startsWith(QStringLiteral("한국 시각")),
+              QTimeZone::systemTimeZone().offsetFromUtc(m_clock.now()) != 9 * 3600)
+        << note.toStdString();
 }
 
 TEST_F(MainWindowTest, SetAsksForAMissingFileOnlyAndLoadFillsTheGrid) {
