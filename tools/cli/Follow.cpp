@@ -128,20 +128,21 @@ int follow(QStringList args, bool json) {
         ExchangeCalendar::withCorrections(ProgramFolder::ofExecutable().calendarFile(), &problems);
     for (const QString& problem : std::as_const(problems))
         err(QStringLiteral("vantorel-cli follow: ") + problem);
-    const ExchangeDay closed = calendar.day(today);
-    if (!closed.open && !anyDay) {
+    const ExchangeDay atExchange = calendar.day(today);
+    if (!atExchange.open && !anyDay) {
         const QString day = today.toString(QStringLiteral("yyyyMMdd"));
         if (json)
             out(orderedJson({{QStringLiteral("event"), QStringLiteral("closed")},
                              {QStringLiteral("date"), day},
-                             {QStringLiteral("why"), closed.why}}));
+                             {QStringLiteral("why"), atExchange.why}}));
         else
             out(QStringLiteral(
                     "closed: the exchange is closed on %1%2; nothing to follow (--any-day follows it anyway)")
-                    .arg(day, closed.why.isEmpty() ? QString() : QStringLiteral(" (") + closed.why + u')'));
+                    .arg(day, atExchange.why.isEmpty() ? QString()
+                                                       : QStringLiteral(" (") + atExchange.why + u')'));
         return 0;
     }
-    if (!closed.open)
+    if (!atExchange.open)
         calendar.read(today.toString(Qt::ISODate) + QStringLiteral(" open"), {}, nullptr);
     const QTime opening = calendar.day(today).opening;
 
