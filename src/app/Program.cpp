@@ -5,6 +5,8 @@
 #include "common/Error.h"
 #include "common/KoreanLocale.h"
 #include "common/SingleInstance.h"
+#include "common/TradingClock.h"
+#include "help/ServiceClockCheck.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -74,7 +76,16 @@ int runProgram(Messages& messages, const Clock& clock, Config config) {
         messages.show(e.text());
         return 1;
     }
-    AppContext context{messages, clock, folder, std::move(config)};
+    // The trading clock follows the service's, measured now and every hour;
+    // until the first answer it is the PC's.
+    TradingClock trading(clock);
+    ServiceClockCheck clockCheck(config.site, clock, trading);
+    clockCheck.start();
+    QStringList problems;
+    ExchangeCalendar calendar = ExchangeCalendar::withCorrections(folder.calendarFile(), &problems);
+    for (const QString& problem : std::as_const(problems))
+        std::fprintf(stderr, "vantorel: %s\n", qPrintable(problem));
+    AppContext context{messages, trading, folder, std::move(config), std::move(calendar)};
     DesktopUrlOpener urlOpener;
     LoginWindow login(context, urlOpener);
     QObject::connect(instance.get(), &SingleInstance::showRequested, &login, &LoginWindow::bringForward);

@@ -1,8 +1,8 @@
 #include "archive/DayFile.h"
 
+#include "snapshots/DownloadPlan.h"
 #include "snapshots/SnapshotFiles.h"
 
-#include <QRegularExpression>
 #include <QtEndian>
 
 #include <zstd.h>
@@ -264,15 +264,13 @@ QByteArray encodeIndex(const QDate& day, quint64 dataSize, const std::vector<Rec
 }
 
 std::optional<SnapshotName> parseSnapshotName(const QString& fileName) {
-    static const QRegularExpression pattern(QStringLiteral("^([BS])(\\d{8})_(\\d{4})\\.dat$"));
-    const QRegularExpressionMatch m = pattern.match(fileName);
-    if (!m.hasMatch())
+    const std::optional<SnapshotFileName> name = readSnapshotFileName(fileName);
+    if (!name)
         return std::nullopt;
-    const QDate day = QDate::fromString(m.captured(2), QStringLiteral("yyyyMMdd"));
-    const int minute = keptMinuteIndex(m.captured(3).toInt());
-    if (!day.isValid() || minute < 0)
+    const int minute = keptMinuteIndex(timeOfDayNumber(name->slot));
+    if (minute < 0)
         return std::nullopt;
-    return SnapshotName{day, minute, m.captured(1) == QLatin1String("B") ? 0 : 1};
+    return SnapshotName{name->slot.date(), minute, name->buy ? 0 : 1};
 }
 
 QString snapshotName(const QDate& day, int minute, int side) {

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/Config.h"
+#include "common/ExchangeCalendar.h"
 #include "common/Messages.h"
 #include "common/ProgramFolder.h"
 
@@ -13,6 +14,8 @@ struct AppContext {
     const Clock& clock;
     ProgramFolder folder;
     Config config;
+    // The exchange's trading days, with the member's corrections.
+    ExchangeCalendar calendar{};
 };
 
 } // namespace vantorel

@@ -62,6 +62,10 @@ QString ProgramFolder::watchListFile() const {
     return QDir(m_config).filePath(QStringLiteral("watchlist.json"));
 }
 
+QString ProgramFolder::calendarFile() const {
+    return QDir(m_config).filePath(QStringLiteral("calendar.txt"));
+}
+
 QString ProgramFolder::dataFolder() const {
     return QDir(m_data).filePath(QStringLiteral("Data"));
 }

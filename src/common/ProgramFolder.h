@@ -37,6 +37,8 @@ public:
     QString layoutFile() const;
     // The watch list (WatchList).
     QString watchListFile() const;
+    // The member's own corrections to the exchange's calendar (ExchangeCalendar).
+    QString calendarFile() const;
     // The one folder where snapshot files live.
     QString dataFolder() const;
     // Where the days kept live ("지난 날 보관"), beside the data folder.

@@ -64,7 +64,7 @@ void ReplayClock::stepMinute() {
     QMutexLocker lock(&m_mutex);
     const QDateTime current = nowLocked(m_base.now());
     const QTime t = current.time();
-    const QDateTime minuteStart(current.date(), QTime(t.hour(), t.minute()));
+    const QDateTime minuteStart = koreaTime(current.date(), QTime(t.hour(), t.minute()));
     anchor(minuteStart.addSecs(60));
 }
 

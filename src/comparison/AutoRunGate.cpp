@@ -1,11 +1,12 @@
 #include "comparison/AutoRunGate.h"
 
+#include "common/Clock.h"
 #include "snapshots/SnapshotFiles.h"
 
 namespace vantorel {
 
 bool AutoRunGate::hasRun(const QDateTime& now) const {
-    return slotStem(now) == slotStem(QDateTime::fromMSecsSinceEpoch(m_picker.load()));
+    return slotStem(now) == slotStem(QDateTime::fromMSecsSinceEpoch(m_picker.load(), koreaZone()));
 }
 
 bool AutoRunGate::claim() {

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -33,10 +32,9 @@ void DayIndex::update(const QString& fileName) {
 }
 
 void DayIndex::updateAll() {
-    static const QRegularExpression snapshotName(QStringLiteral("^[BS]\\d{8}_\\d{4}\\.dat$"));
     const QStringList names = QDir(m_folder).entryList(QDir::Files);
     for (const QString& name : names) {
-        if (snapshotName.match(name).hasMatch())
+        if (!stemOfFileName(name).isEmpty())
             update(name);
     }
 }

@@ -1,5 +1,7 @@
 #include "live/StockDays.h"
 
+#include "common/ExchangeCalendar.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -16,6 +18,15 @@ QString countText(qint32 count) {
 
 int blend(int from, int to, double share) {
     return int(std::lround(from + (to - from) * share));
+}
+
+// A minute before a late opening (the exchange's built-in calendar): no file
+// is missing there.
+bool beforeOpening(const StockDaySeries& series, int minuteIndex) {
+    static const ExchangeCalendar calendar;
+    const ExchangeDay day = calendar.day(series.date);
+    const int minute = keptMinuteTime(minuteIndex);
+    return day.open && QTime(minute / 100, minute % 100) < day.opening;
 }
 
 } // namespace
@@ -67,7 +78,9 @@ Rgb heatColour(qint64 balance, qint64 scale) {
 }
 
 Rgb heatColour(const StockDaySeries& series, int minuteIndex, qint64 scale) {
-    return hasBothFiles(series, minuteIndex) ? heatColour(balanceAt(series, minuteIndex), scale) : kGrey;
+    if (hasBothFiles(series, minuteIndex))
+        return heatColour(balanceAt(series, minuteIndex), scale);
+    return beforeOpening(series, minuteIndex) ? kWhite : kGrey;
 }
 
 QString keptMinuteText(int minuteIndex) {
@@ -79,6 +92,8 @@ QString keptMinuteText(int minuteIndex) {
 
 QString describeMinute(const StockDaySeries& series, int minuteIndex) {
     QString text = series.date.toString(Qt::ISODate) + QLatin1Char(' ') + keptMinuteText(minuteIndex);
+    if (!hasBothFiles(series, minuteIndex) && beforeOpening(series, minuteIndex))
+        return text + QStringLiteral("\n개장 전");
     text += QStringLiteral("\n총매수 ") + countText(series.buy.at(minuteIndex));
     text += QStringLiteral("\n총매도 ") + countText(series.sell.at(minuteIndex));
     if (hasBothFiles(series, minuteIndex))

@@ -30,7 +30,8 @@ qint64 heatScale(const StockDays& days, qsizetype shown);
 // A minute's colour: white at a balance of 0, deepening to the program's red
 // (buy) or blue (sell) at the scale and beyond.
 Rgb heatColour(qint64 balance, qint64 scale);
-// The same for a minute of a day: grey without both files.
+// The same for a minute of a day: grey without both files, white before a
+// late opening (nothing is missing there).
 Rgb heatColour(const StockDaySeries& series, int minuteIndex, qint64 scale);
 // "HH:MM" of a minute's index.
 QString keptMinuteText(int minuteIndex);

@@ -2,6 +2,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "common/ClockNotes.h"
 #include "common/GridText.h"
 #include "common/Guard.h"
 #include "common/StringGrid.h"
@@ -30,6 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +44,12 @@
 namespace vantorel {
 
 namespace {
+
+// A time in Korea as the pickers hold it (Korea's reading, kept as UTC's).
+QDateTime pickerValue(const QDateTime& time) {
+    const QDateTime korea = time.toTimeZone(koreaZone());
+    return QDateTime(korea.date(), korea.time(), QTimeZone::utc());
+}
 
 // The layout file's keys for the windows that have one place each.
 const QString kMainKey = QStringLiteral("main");
@@ -166,18 +175,26 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     connect(m_ui->stockCodeField, &QLineEdit::textChanged, this, [this] { repaintGrids(); });
     connect(m_ui->findButton, &QPushButton::clicked, this, [this] { repaintGrids(); });
     attachStockCompleter(m_ui->stockCodeField, [this] { return m_dayIndex->stocks(); });
+    // The pickers show Korea's time whatever the PC's zone: they hold its
+    // reading as UTC's, which has no summer time to skip an hour.
+    for (QDateTimeEdit* picker : {m_ui->buyPicker, m_ui->sellPicker})
+        picker->setTimeSpec(Qt::UTC);
     // A copy of the buy picker's value that the auto mode's pool tasks read.
     connect(m_ui->buyPicker, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime& value) { m_auto->setPicker(value); });
+            [this](const QDateTime& value) { m_auto->setPicker(koreaTime(value.date(), value.time())); });
 
     for (StringGrid* grid : {m_ui->buyGrid, m_ui->sellGrid, m_ui->resultGrid})
         grid->setMessages(messages);
 
-    // Both pickers start at nine o'clock today, the first minute of trading.
-    const QDateTime nine(m_ctx.clock.now().date(), QTime(9, 0));
-    m_ui->buyPicker->setDateTime(nine);
-    m_ui->sellPicker->setDateTime(nine);
-    m_auto->setPicker(nine);
+    // Both pickers start at today's first minute of trading; on a day the
+    // exchange is closed, at the last trading day's.
+    const QDate today = m_ctx.clock.now().date();
+    const QDate tradingDay = m_ctx.calendar.isOpen(today) ? today : m_ctx.calendar.lastOpenDay(today);
+    const ExchangeDay opening = m_ctx.calendar.day(tradingDay.isValid() ? tradingDay : today);
+    const QDateTime first = koreaTime(opening.date, opening.open ? opening.opening : QTime(9, 0));
+    m_ui->buyPicker->setDateTime(pickerValue(first));
+    m_ui->sellPicker->setDateTime(pickerValue(first));
+    m_auto->setPicker(first);
     move(0, 0);
     m_layout = WindowLayout::read(m_ctx.folder.layoutFile());
     restorePlace(kMainKey, this);
@@ -190,8 +207,24 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
             m_ui->statusBar->showMessage(QStringLiteral("지난 날 보관: ") + text);
         });
         followKeepChoice(KeepChoice::read(m_ctx.folder.settingsFile()));
+        showClockNotes();
     }
     m_autoTimer->start();
+}
+
+void MainWindow::showClockNotes() {
+    // The status bar takes no widget in Designer: the note is placed here.
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("clockNoteLabel"));
+    m_ui->statusBar->addPermanentWidget(note);
+    auto* timer = new QTimer(this);
+    timer->setInterval(5000);
+    const auto update = [note, notes = std::make_shared<ClockNotes>(m_ctx.clock, m_ctx.calendar)] {
+        note->setText(notes->text());
+    };
+    connect(timer, &QTimer::timeout, note, update);
+    update();
+    timer->start();
 }
 
 void MainWindow::attachTransferWindow(TransferWindow* transfer) {
@@ -495,10 +528,10 @@ void MainWindow::checkAutoRun() {
 void MainWindow::autoRun(const QDateTime& minute) {
     // The minute the task found both files for, not a fresh reading of the
     // clock that may already be in the next minute.
-    m_ui->buyPicker->setDateTime(minute);
+    m_ui->buyPicker->setDateTime(pickerValue(minute));
     setBuySide();
     loadBuySide();
-    m_ui->sellPicker->setDateTime(minute);
+    m_ui->sellPicker->setDateTime(pickerValue(minute));
     setSellSide();
     loadSellSide();
     buildResult();

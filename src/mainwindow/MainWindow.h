@@ -125,6 +125,8 @@ private:
     // The "지난 날 보관" dialog; its choice is saved and followed at once.
     void openArchiveSettings();
     void followKeepChoice(const KeepChoice& choice);
+    // The status bar's quiet note about time (ClockNotes), kept up to date.
+    void showClockNotes();
 
     void setSide(QDateTimeEdit* picker, QLineEdit* nameField, QChar side);
     // Loads the file the name field names into the grid; `stem` becomes the

@@ -5,7 +5,7 @@
 #include "archive/DayArchive.h"
 #include "common/Guard.h"
 #include "mainwindow/ReplayBar.h"
-#include "snapshots/ArchiveSource.h"
+#include "snapshots/RecordingFolder.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -31,7 +31,7 @@ ReplayDialog::ReplayDialog(AppContext& context, QWidget* parent)
         showSourceDays();
     });
     m_weekendLook = m_ui->dayCalendar->weekdayTextFormat(Qt::Saturday);
-    connect(m_ui->dayCalendar, &QCalendarWidget::selectionChanged, this, [this] { keepToWeekdays(); });
+    connect(m_ui->dayCalendar, &QCalendarWidget::selectionChanged, this, [this] { keepToTradingDays(); });
     connectGuarded(m_ui->browseButton, &QPushButton::clicked, this, messages, &ReplayDialog::browse);
     connectGuarded(m_ui->startButton, &QPushButton::clicked, this, messages, &ReplayDialog::start);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -61,10 +61,13 @@ void ReplayDialog::showSourceDays() {
     calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
     if (server) {
         // The server has every trading day up to today; today is the live window's.
-        QDate last = m_ctx.clock.now().date().addDays(-1);
-        while (last.dayOfWeek() > Qt::Friday)
-            last = last.addDays(-1);
+        const QDate last = m_ctx.calendar.lastOpenDay(m_ctx.clock.now().date().addDays(-1));
         calendar->setDateRange(QDate(2000, 1, 3), last);
+        // The exchange's closed weekdays look like weekends.
+        for (QDate day = calendar->minimumDate(); day <= last; day = day.addDays(1)) {
+            if (day.dayOfWeek() <= Qt::Friday && !m_ctx.calendar.isOpen(day))
+                calendar->setDateTextFormat(day, weekend);
+        }
         calendar->setSelectedDate(last);
         return;
     }
@@ -72,7 +75,7 @@ void ReplayDialog::showSourceDays() {
     m_archiveDays.clear();
     if (!folder.isEmpty()) {
         // A folder `follow` wrote, or the days kept ("지난 날 보관").
-        m_archiveDays = ArchiveSource(folder).days() + DayArchive(folder).days();
+        m_archiveDays = RecordingFolder(folder).days() + DayArchive(folder).days();
         std::sort(m_archiveDays.begin(), m_archiveDays.end());
         m_archiveDays.erase(std::unique(m_archiveDays.begin(), m_archiveDays.end()), m_archiveDays.end());
     }
@@ -87,16 +90,16 @@ void ReplayDialog::showSourceDays() {
     calendar->setSelectedDate(*last);
 }
 
-void ReplayDialog::keepToWeekdays() {
+void ReplayDialog::keepToTradingDays() {
     QCalendarWidget* calendar = m_ui->dayCalendar;
     const QDate chosen = calendar->selectedDate();
-    if (!m_ui->serverSourceButton->isChecked() || chosen.dayOfWeek() <= Qt::Friday) {
+    if (!m_ui->serverSourceButton->isChecked() || m_ctx.calendar.isOpen(chosen)) {
         m_chosenDay = chosen;
         return;
     }
     const int step = m_chosenDay.isValid() && chosen < m_chosenDay ? -1 : 1;
     QDate weekday = chosen;
-    while (weekday.dayOfWeek() > Qt::Friday)
+    for (int i = 0; i < 366 && !m_ctx.calendar.isOpen(weekday); ++i)
         weekday = weekday.addDays(step);
     if (weekday > calendar->maximumDate())
         weekday = calendar->maximumDate();

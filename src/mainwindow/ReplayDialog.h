@@ -38,10 +38,10 @@ public:
 private:
     // The calendar offers the source's days.
     void showSourceDays();
-    // The data server has no Saturday nor Sunday: a choice of one moves on to
-    // the next weekday the way the member went (back to the last one, past the
-    // calendar's end).
-    void keepToWeekdays();
+    // The data server has no day the exchange is closed (a weekend, a holiday):
+    // a choice of one moves on to the next trading day the way the member went
+    // (back to the last one, past the calendar's end).
+    void keepToTradingDays();
     void browse();
     // Accepts the choice, or says why it cannot be replayed.
     void start();

@@ -6,7 +6,7 @@
 #include "live/DayIndex.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ReplayBar.h"
-#include "snapshots/ArchiveFeed.h"
+#include "snapshots/ReplayFeed.h"
 #include "snapshots/SchedulerWindow.h"
 #include "snapshots/TransferWindow.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 // The replay stops here: the day's last minute has begun, so its files come.
 QDateTime dayEnd(const QDate& day) {
-    return QDateTime(day, QTime(15, 20));
+    return koreaTime(day, QTime(15, 20));
 }
 
 } // namespace
@@ -27,9 +27,9 @@ QDateTime dayEnd(const QDate& day) {
 ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObject* parent)
     : QObject(parent)
     , m_folder(QDir(QDir::tempPath()).filePath(QStringLiteral("vantorel-replay-XXXXXX")))
-    , m_replayClock(live.clock, QDateTime(choice.day, choice.start), choice.speed)
+    , m_replayClock(live.clock, koreaTime(choice.day, choice.start), choice.speed)
     , m_clock(m_replayClock, dayEnd(choice.day))
-    , m_ctx{live.messages, m_clock, ProgramFolder(m_folder.path()), live.config} {
+    , m_ctx{live.messages, m_clock, ProgramFolder(m_folder.path()), live.config, live.calendar} {
     // Without a folder of its own the replay would write beside the program.
     if (!m_folder.isValid() || !QDir().mkpath(m_ctx.folder.dataFolder()))
         throw Error(QStringLiteral("다시보기용 임시 폴더를 만들지 못했습니다: ") + m_folder.errorString());
@@ -46,7 +46,7 @@ ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObje
         tellOfADayWithoutFiles(choice.day);
     } else {
         DayIndex& index = m_window->dayIndex();
-        m_feed = std::make_unique<ArchiveFeed>(
+        m_feed = std::make_unique<ReplayFeed>(
             m_clock, choice.archiveFolder, m_ctx.folder.dataFolder(),
             [&index](const QString& name) { index.update(name); },
             [bar = m_bar](const QString& text) { bar->showProblem(text); });

@@ -12,7 +12,7 @@
 
 namespace vantorel {
 
-class ArchiveFeed;
+class ReplayFeed;
 class MainWindow;
 class ReplayBar;
 class SchedulerWindow;
@@ -64,7 +64,7 @@ private:
     // Whether the data server sent a file of the day, or said it has none.
     bool m_dayHasFiles = false;
     bool m_toldNoFiles = false;
-    std::unique_ptr<ArchiveFeed> m_feed;
+    std::unique_ptr<ReplayFeed> m_feed;
 };
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 #include "snapshots/DownloadPlan.h"
 
+#include "common/Clock.h"
 #include "snapshots/SnapshotFiles.h"
 
 namespace vantorel {
@@ -9,12 +10,12 @@ int timeOfDayNumber(const QDateTime& time) {
 }
 
 QStringList backlogStems(const QDateTime& now) {
+    // By the time's own reading (Korea's), minute by minute.
     const QDate today = now.date();
-    const QDateTime start(today, QTime(9, 0));
-    const QDateTime end = timeOfDayNumber(now) <= kLastSlotOfDay ? now : QDateTime(today, QTime(15, 20));
+    const QTime end = timeOfDayNumber(now) <= kLastSlotOfDay ? now.time() : QTime(15, 20);
     QStringList stems;
-    for (QDateTime t = start; t <= end; t = t.addSecs(60))
-        stems << slotStem(t);
+    for (QTime t(9, 0); t <= end && t >= QTime(9, 0); t = t.addSecs(60))
+        stems << slotStem(koreaTime(today, t));
     return stems;
 }
 

@@ -19,23 +19,16 @@ constexpr int kFirstWaitSetAsideMs = 1000;
 constexpr qint64 kAskingAfterMinuteSecs = 10 * 60;
 
 QDateTime minuteOf(const QDateTime& time) {
-    return QDateTime(time.date(), QTime(time.time().hour(), time.time().minute()));
-}
-
-QDateTime minuteOfStem(const QString& stem) {
-    return QDateTime::fromString(stem, QStringLiteral("yyyyMMdd_HHmm"));
-}
-
-bool isTradingMinute(const QDateTime& minute) {
-    const int number = timeOfDayNumber(minute);
-    return number >= 900 && number <= kLastSlotOfDay;
+    return koreaTime(time.date(), QTime(time.time().hour(), time.time().minute()));
 }
 
 } // namespace
 
-DownloadScheduler::DownloadScheduler(const Clock& clock, QString dataFolder, Request request, QObject* parent)
+DownloadScheduler::DownloadScheduler(const Clock& clock, const ExchangeCalendar& calendar, QString dataFolder,
+                                     Request request, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_calendar(calendar)
     , m_folder(std::move(dataFolder))
     , m_request(std::move(request)) {
     m_backlogTimer.setInterval(100);
@@ -51,7 +44,24 @@ bool DownloadScheduler::present(const QString& fileName) const {
     return QFileInfo::exists(QDir(m_folder).filePath(fileName));
 }
 
-QDateTime DownloadScheduler::lastRequest(const QDateTime& minute) {
+bool DownloadScheduler::isTradingMinute(const QDateTime& minute) const {
+    const ExchangeDay day = m_calendar.day(minute.date());
+    const int number = timeOfDayNumber(minute);
+    const int opening = day.opening.hour() * 100 + day.opening.minute();
+    return day.open && number >= std::max(900, opening) && number <= kLastSlotOfDay;
+}
+
+QList<QDateTime> DownloadScheduler::tradingMinutesUntil(const QDateTime& now) const {
+    QList<QDateTime> minutes;
+    for (const QString& stem : backlogStems(now)) {
+        const QDateTime minute = slotOfStem(stem);
+        if (isTradingMinute(minute))
+            minutes << minute;
+    }
+    return minutes;
+}
+
+QDateTime DownloadScheduler::lastRequest(const QDateTime& minute) const {
     // A minute before the opening is asked for only while it lasts.
     const QDateTime end = minute.addSecs(60);
     return isTradingMinute(minute) ? end.addSecs(kAskingAfterMinuteSecs) : end;
@@ -113,11 +123,11 @@ void DownloadScheduler::backlogPass() {
         return;
     m_backlogHasRun = true;
     const QDateTime now = m_clock.now();
-    const QStringList stems = backlogStems(now);
-    for (const QString& stem : stems)
-        askForMinute(minuteOfStem(stem), now);
+    const QList<QDateTime> minutes = tradingMinutesUntil(now);
+    for (const QDateTime& minute : minutes)
+        askForMinute(minute, now);
     // Before the opening the clock pass begins with the current minute.
-    m_askedThrough = stems.isEmpty() ? minuteOf(now).addSecs(-60) : minuteOfStem(stems.last());
+    m_askedThrough = minutes.isEmpty() ? minuteOf(now).addSecs(-60) : minutes.last();
 }
 
 void DownloadScheduler::clockPass() {
@@ -125,15 +135,18 @@ void DownloadScheduler::clockPass() {
         return;
     const QDateTime now = m_clock.now();
 
-    // Each minute begun since the last pass, once; a minute before the opening
-    // only while it is the current one.
-    if (timeOfDayNumber(now) <= kLastSlotOfDay) {
+    // Each minute begun since the last pass, once; a minute before 09:00 only
+    // while it is the current one, and nothing on a closed day or before a late
+    // opening.
+    const ExchangeDay today = m_calendar.day(now.date());
+    const bool beforeNine = timeOfDayNumber(now) < 900;
+    if (timeOfDayNumber(now) <= kLastSlotOfDay && today.open) {
         const QDateTime current = minuteOf(now);
         QDateTime minute = m_askedThrough.isValid() && m_askedThrough.date() == current.date()
                                ? m_askedThrough.addSecs(60)
                                : current;
         for (; minute <= current; minute = minute.addSecs(60)) {
-            if (m_connected && (minute == current || isTradingMinute(minute)))
+            if (m_connected && ((beforeNine && minute == current) || isTradingMinute(minute)))
                 askForMinute(minute, now);
         }
         m_askedThrough = current;
@@ -208,8 +221,8 @@ void DownloadScheduler::connectionOpened() {
     // Whatever went missing while the connection was down, and whatever was
     // given up before: every missing file of the day, once more.
     const QDateTime now = m_clock.now();
-    for (const QString& stem : backlogStems(now))
-        askForMinute(minuteOfStem(stem), now);
+    for (const QDateTime& minute : tradingMinutesUntil(now))
+        askForMinute(minute, now);
 }
 
 } // namespace vantorel

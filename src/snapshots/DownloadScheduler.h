@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "common/ExchangeCalendar.h"
 #include "snapshots/TransferEngine.h"
 
 #include <QDateTime>
@@ -33,14 +34,16 @@ namespace vantorel {
 // waits, 1 s after its answer, the wait doubling up to 60 s, until ten minutes
 // after its minute (at least once more, for a file of a minute already past);
 // after a reconnection it did not cause, once more. Times are the clock's, so
-// that tests set them.
+// that tests set them. On a day the exchange is closed nothing is asked for; on
+// a day it opens late, nothing of the minutes before its opening.
 class DownloadScheduler : public QObject {
     Q_OBJECT
 public:
     // Asks the data server for the file; false when the request could not go out.
     using Request = std::function<bool(const QString& fileName)>;
 
-    DownloadScheduler(const Clock& clock, QString dataFolder, Request request, QObject* parent = nullptr);
+    DownloadScheduler(const Clock& clock, const ExchangeCalendar& calendar, QString dataFolder,
+                      Request request, QObject* parent = nullptr);
 
     // Starts both timers (every 100 ms). Their owner connects them to the
     // passes, so that it can run them as its handlers.
@@ -87,9 +90,14 @@ private:
     void askAgain(const QString& fileName, const QDateTime& now);
     bool anyWaiting() const;
     // When the clock pass stops asking for a file of the minute.
-    static QDateTime lastRequest(const QDateTime& minute);
+    QDateTime lastRequest(const QDateTime& minute) const;
+    // A minute of the day's trading, from the exchange's opening to the last slot.
+    bool isTradingMinute(const QDateTime& minute) const;
+    // The day's slots from the opening up to now.
+    QList<QDateTime> tradingMinutesUntil(const QDateTime& now) const;
 
     const Clock& m_clock;
+    const ExchangeCalendar& m_calendar;
     QString m_folder;
     Request m_request;
     QTimer m_backlogTimer;

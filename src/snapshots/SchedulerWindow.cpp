@@ -8,7 +8,7 @@ namespace vantorel {
 SchedulerWindow::SchedulerWindow(AppContext& context, TransferWindow& transfer, QWidget* parent)
     : QWidget(parent)
     , m_transfer(transfer)
-    , m_scheduler(context.clock, context.folder.dataFolder(),
+    , m_scheduler(context.clock, context.calendar, context.folder.dataFolder(),
                   [this](const QString& fileName) { return m_transfer.requestFile(fileName); }) {
     setWindowTitle(QStringLiteral("파일다운및 관리화면"));
     TransferEngine& engine = m_transfer.engine();

@@ -1,5 +1,6 @@
 #include "snapshots/SnapshotFiles.h"
 
+#include "common/Clock.h"
 #include "common/Error.h"
 #include "snapshots/Base64.h"
 
@@ -17,9 +18,26 @@ QString slotStem(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyyMMdd_HHmm"));
 }
 
+QDateTime slotOfStem(const QString& stem) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{8})_(\\d\\d)(\\d\\d)$"));
+    const QRegularExpressionMatch m = form.match(stem);
+    const QDate day = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+    const QTime minute(m.captured(2).toInt(), m.captured(3).toInt());
+    if (!m.hasMatch() || !day.isValid() || !minute.isValid())
+        return {};
+    return koreaTime(day, minute);
+}
+
 QString stemOfFileName(const QString& name) {
     static const QRegularExpression snapshotName(QStringLiteral("^[BS](\\d{8}_\\d{4})\\.dat$"));
     return snapshotName.match(name).captured(1);
+}
+
+std::optional<SnapshotFileName> readSnapshotFileName(const QString& name) {
+    const QDateTime slot = slotOfStem(stemOfFileName(name));
+    if (!slot.isValid())
+        return std::nullopt;
+    return SnapshotFileName{name.startsWith(u'B'), slot};
 }
 
 QString buyFileName(const QString& stem) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace vantorel {
@@ -12,14 +13,25 @@ namespace vantorel {
 // No snapshot file is longer: 2,500 stocks make about 120 KB.
 inline constexpr qint64 kLongestSnapshotFile = 64 * 1024 * 1024;
 
-// A slot is one calendar minute, written "YYYYMMDD_HHMM"; seconds are cut off.
+// A slot is one calendar minute of Korea's time, written "YYYYMMDD_HHMM";
+// seconds are cut off. A snapshot file's name is "B" (buy) or "S" (sell), the
+// slot's stem and ".dat": this is the one place that knows it.
 QString slotStem(const QDateTime& time);
+// The minute a stem names, in Korea's time; invalid for any other text.
+QDateTime slotOfStem(const QString& stem);
 // "B" + stem + ".dat" and "S" + stem + ".dat".
 QString buyFileName(const QString& stem);
 QString sellFileName(const QString& stem);
 // The stem of a snapshot file's name ("B20261212_0908.dat" → "20261212_0908");
 // empty for any other name.
 QString stemOfFileName(const QString& name);
+// A snapshot file's name read back: its side and its minute; nothing for any
+// other name, or one of a day or minute that does not exist.
+struct SnapshotFileName {
+    bool buy = true;
+    QDateTime slot;
+};
+std::optional<SnapshotFileName> readSnapshotFileName(const QString& name);
 
 // The whole file's bytes, checked to be UTF-8 text (the base64 envelope is ASCII),
 // decoded from base64: the snapshot's payload. Throws Error on any failure.

@@ -21,7 +21,7 @@ TEST(ReplayClockTest, FollowsItsBaseAtItsSpeedThroughPauseStepAndResume) {
     const QDate day(2026, 12, 11);
     const QDateTime base0(QDate(2026, 12, 12), QTime(20, 0));
     test::SettableClock base(base0);
-    ReplayClock replay(base, QDateTime(day, QTime(9, 0)), 30);
+    ReplayClock replay(base, koreaTime(day, QTime(9, 0)), 30);
     qint64 elapsedMs = 0;
     auto advance = [&elapsedMs](qint64 ms) {
         return [&elapsedMs, ms](test::SettableClock& b, ReplayClock&) {
@@ -56,7 +56,7 @@ TEST(ReplayClockTest, FollowsItsBaseAtItsSpeedThroughPauseStepAndResume) {
     };
     for (const Step& step : steps) {
         step.act(base, replay);
-        EXPECT_EQ(replay.now(), QDateTime(day, step.expected)) << step.what;
+        EXPECT_EQ(replay.now(), koreaTime(day, step.expected)) << step.what;
     }
     EXPECT_EQ(replay.speed(), 1);
     EXPECT_FALSE(replay.isPaused());

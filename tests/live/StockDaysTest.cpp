@@ -77,6 +77,17 @@ TEST(DescribeMinute, TellsTheDayTheMinuteAndBothCountsOrTheFileMissing) {
     EXPECT_EQ(describeMinute(series, 380), QStringLiteral("2026-12-11 15:20\n총매수 0\n총매도 3\n차이 -3"));
     EXPECT_EQ(heatColour(series, 1, 10), kGrey);
     EXPECT_EQ(heatColour(series, 2, 10), kGrey);
+
+    // The exam day opened at 10:00: the hour before has no files and none missing;
+    // a file the service sent anyway still counts, and 10:00 without one is missing.
+    series.date = QDate(2026, 11, 19);
+    series.buy[0] = series.sell[0] = StockDaySeries::kNoFile;
+    series.buy[1] = series.sell[1] = 2;
+    EXPECT_EQ(heatColour(series, 0, 10), kWhite);
+    EXPECT_EQ(describeMinute(series, 59), QStringLiteral("2026-11-19 09:59\n개장 전"));
+    EXPECT_EQ(heatColour(series, 1, 10), kWhite);
+    EXPECT_EQ(describeMinute(series, 1), QStringLiteral("2026-11-19 09:01\n총매수 2\n총매도 2\n차이 0"));
+    EXPECT_EQ(heatColour(series, 60, 10), kGrey);
 }
 
 // Six kept weekdays of two stocks, the 09:00 to 09:03 minutes: 005930 with a

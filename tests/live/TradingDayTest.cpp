@@ -297,7 +297,7 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
         EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
     for (QTime t(11, 11); t < QTime(11, 40); t = t.addSecs(60)) {
         for (const QString& name : {buyFileName(stemOf(t)), sellFileName(stemOf(t))})
-            EXPECT_LT(m_storedAt.value(name).value(0), QDateTime(kDay, t.addSecs(60))) << name.toStdString();
+            EXPECT_LT(m_storedAt.value(name).value(0), koreaTime(kDay, t.addSecs(60))) << name.toStdString();
     }
 
     // The auto mode ran once in every minute it could, never twice in one. Most

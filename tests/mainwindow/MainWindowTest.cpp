@@ -32,12 +32,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 namespace vantorel {
 namespace {
@@ -46,6 +48,11 @@ using test::waitUntil;
 
 QDateTime at(int h, int m, int s = 0) {
     return QDateTime(QDate(2025, 7, 1), QTime(h, m, s));
+}
+
+// A minute as the pickers show it, Korea's reading whatever the machine's zone.
+QDateTime shown(int h, int m) {
+    return QDateTime(QDate(2025, 7, 1), QTime(h, m), QTimeZone::utc());
 }
 
 // Counts the paint events a widget gets: what the member sees change.
@@ -157,8 +164,8 @@ TEST_F(MainWindowTest, OpensWithItsControlsAndDefaults) {
     EXPECT_EQ(m_main->windowTitle(), QStringLiteral("Morwick Corp. Data"));
     EXPECT_EQ(m_main->size(), QSize(711, 789));
     EXPECT_EQ(m_main->pos(), QPoint(0, 0));
-    EXPECT_EQ(picker("buyPicker")->dateTime(), at(9, 0));
-    EXPECT_EQ(picker("sellPicker")->dateTime(), at(9, 0));
+    EXPECT_EQ(picker("buyPicker")->dateTime(), shown(9, 0));
+    EXPECT_EQ(picker("sellPicker")->dateTime(), shown(9, 0));
     EXPECT_EQ(picker("sellPicker")->displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm"));
     EXPECT_TRUE(picker("buyPicker")->calendarPopup());
     EXPECT_TRUE(picker("sellPicker")->calendarPopup());
@@ -180,10 +187,28 @@ TEST_F(MainWindowTest, OpensWithItsControlsAndDefaults) {
     EXPECT_EQ(grid("resultGrid")->rowHeight(0), 24 + 1);
 }
 
+// Opened on a holiday: the pickers start at the last trading day's opening,
+// and the status bar says quietly that the exchange is closed and when it opens.
+TEST_F(MainWindowTest, OnAClosedDayThePickersStartAtTheLastTradingDayAndTheNoteSaysSo) {
+    m_main.reset();
+    m_clock.set(QDateTime(QDate(2026, 2, 16), QTime(10, 0)));
+    m_main = std::make_unique<MainWindow>(*m_context);
+    m_main->show();
+    EXPECT_EQ(picker("buyPicker")->dateTime(), QDateTime(QDate(2026, 2, 13), QTime(9, 0), QTimeZone::utc()));
+    EXPECT_EQ(picker("sellPicker")->dateTime(), QDateTime(QDate(2026, 2, 13), QTime(9, 0), QTimeZone::utc()));
+    const QString note = control<QLabel>("clockNoteLabel")->text();
+    EXPECT_TRUE(note.endsWith(QStringLiteral("오늘은 휴장일입니다 (다음 거래일 2월 19일 (목))")))
+        << note.toStdString();
+    // Korea's time is said where the machine keeps another zone.
+    EXPECT_EQ(note.startsWith(QStringLiteral("한국 시각")),
+              QTimeZone::systemTimeZone().offsetFromUtc(m_clock.now()) != 9 * 3600)
+        << note.toStdString();
+}
+
 TEST_F(MainWindowTest, SetAsksForAMissingFileOnlyAndLoadFillsTheGrid) {
     m_main->show();
     test::stepPickerPart(picker("buyPicker"), QDateTimeEdit::MinuteSection, 5);
-    ASSERT_EQ(picker("buyPicker")->dateTime(), at(9, 5));
+    ASSERT_EQ(picker("buyPicker")->dateTime(), shown(9, 5));
     click("buySetButton");
     EXPECT_EQ(field("buyFileField")->text(), QStringLiteral("B20250701_0905.dat"));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(dataFile(QStringLiteral("B20250701_0905.dat"))); }));
@@ -192,7 +217,7 @@ TEST_F(MainWindowTest, SetAsksForAMissingFileOnlyAndLoadFillsTheGrid) {
     addFile(QStringLiteral("S20250701_1520.dat"), test::snapshotFile({"093000,005930,삼성전자,3"}));
     test::stepPickerPart(picker("sellPicker"), QDateTimeEdit::HourSection, 6);
     test::stepPickerPart(picker("sellPicker"), QDateTimeEdit::MinuteSection, 20);
-    ASSERT_EQ(picker("sellPicker")->dateTime(), at(15, 20));
+    ASSERT_EQ(picker("sellPicker")->dateTime(), shown(15, 20));
     click("sellSetButton");
     EXPECT_EQ(field("sellFileField")->text(), QStringLiteral("S20250701_1520.dat"));
     test::spin(300);
@@ -514,7 +539,7 @@ TEST_F(MainWindowTest, TheAutoModeFollowsTheMinuteOnceBothFilesAreIn) {
     // Manual mode: no tick changes anything.
     addFile(QStringLiteral("B20250701_1015.dat"), test::snapshotFile({"101500,111111,가,5"}));
     test::spin(300);
-    EXPECT_EQ(picker("buyPicker")->dateTime(), at(9, 0));
+    EXPECT_EQ(picker("buyPicker")->dateTime(), shown(9, 0));
 
     choose("autoModeButton");
     ASSERT_TRUE(m_main->isAutoMode());
@@ -629,10 +654,10 @@ TEST_F(MainWindowTest, ExportsAreNamedForWhatTheGridHoldsAndWhen) {
             test::snapshotFile({"101500,005930,삼성전자,5", "101500,000660,SK하이닉스,2"}));
     addFile(QStringLiteral("S20250701_1014.dat"), test::snapshotFile({"101400,005930,삼성전자,1"}));
     m_main->show();
-    picker("buyPicker")->setDateTime(at(10, 15));
+    picker("buyPicker")->setDateTime(shown(10, 15));
     click("buySetButton");
     click("buyLoadButton");
-    picker("sellPicker")->setDateTime(at(10, 14));
+    picker("sellPicker")->setDateTime(shown(10, 14));
     click("sellSetButton");
     click("sellLoadButton");
     click("resultButton");

@@ -346,6 +346,37 @@ TEST_F(ReplayWindowTest, TheDataServersCalendarOffersNoWeekends) {
     }
 }
 
+// Seollal 2026 closed the exchange Monday to Wednesday: greyed as weekends are,
+// and passed over the way the member goes.
+TEST_F(ReplayWindowTest, TheDataServersCalendarOffersNoDayTheExchangeWasClosed) {
+    const Config config{{}, QStringLiteral("127.0.0.1"), 1};
+    m_clock.set(QDateTime(QDate(2026, 2, 24), QTime(10, 0)));
+    AppContext context{m_messages, m_clock, ProgramFolder(m_dir.path()), config};
+    ReplayDialog dialog(context);
+    dialog.show();
+    auto* calendar = control<QCalendarWidget>(dialog, "dayCalendar");
+    QWidget* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    EXPECT_EQ(dialog.choice().day, QDate(2026, 2, 23));
+    const QColor greyed = dialog.palette().color(QPalette::Disabled, QPalette::Text);
+    for (const QDate& closed : {QDate(2026, 2, 16), QDate(2026, 2, 17), QDate(2026, 2, 18)})
+        EXPECT_EQ(calendar->dateTextFormat(closed).foreground().color(), greyed) << closed.day();
+    EXPECT_NE(calendar->dateTextFormat(QDate(2026, 2, 19)).foreground().color(), greyed);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QDate day;
+    } steps[] = {
+        {"a click on the holiday, back from Monday", [&] { clickDay(*calendar, 17); }, QDate(2026, 2, 13)},
+        {"right from Friday, over the weekend and the holidays",
+         [&] { QTest::keyClick(days, Qt::Key_Right); }, QDate(2026, 2, 19)},
+        {"left from Thursday", [&] { QTest::keyClick(days, Qt::Key_Left); }, QDate(2026, 2, 13)},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(dialog.choice().day, step.day) << step.what;
+    }
+}
+
 // A day the data server has no file of (a holiday) says so in the bar once its
 // first minute is refused, and only once.
 TEST_F(ReplayWindowTest, ADayTheServerHasNothingForSaysSoInTheBarOnce) {
@@ -408,7 +439,8 @@ TEST_F(ReplayWindowTest, TodayIsUntouchedAndClosingTheReplayFreesWhatItMade) {
     EXPECT_EQ(liveReplies.count(), 0);
     EXPECT_TRUE(liveScheduler.scheduler().backlogHasRun());
     EXPECT_EQ(m_live->results().count(), 0);
-    EXPECT_EQ(control<QDateTimeEdit>(*m_live, "buyPicker")->dateTime(), QDateTime(kToday, QTime(9, 0)));
+    EXPECT_EQ(control<QDateTimeEdit>(*m_live, "buyPicker")->dateTime(),
+              QDateTime(kToday, QTime(9, 0), QTimeZone::utc()));
 
     replay->close();
     ASSERT_TRUE(waitUntil([&] { return !session && !replay && !stock; }));

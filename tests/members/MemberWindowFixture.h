@@ -59,7 +59,7 @@ protected:
     MemberDb m_server;
     SmsGatewayProcess m_gateway;
     RecordingMessages m_messages;
-    SettableClock m_clock{QDateTime::currentDateTime()};
+    SettableClock m_clock{QDateTime::currentDateTimeUtc()};
     QTemporaryDir m_folder;
     CustomerDb m_db;
     std::unique_ptr<AppContext> m_context;

@@ -196,7 +196,7 @@ TEST_F(SignUpWindowTest, TheCodeRequestChecksRunInOrder) {
     m_server.sql(
         QStringLiteral("INSERT INTO AuthLog (IPAddress, PhoneNumber, LastAuthTime) VALUES (?, ?, ?)"),
         {kDevice, QStringLiteral("01000000001"),
-         m_clock.now().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+         m_clock.now().addSecs(-60).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     auto w = openWindow();
     const SignUpForm f(*w);
     QSignalSpy lookup(w.get(), &SignUpWindow::lookupRequested);

@@ -126,7 +126,7 @@ TEST(SmsSignature, CodesAndSaltsKeepTheirForms) {
 class SmsGateway : public ::testing::Test {
 protected:
     SmsGatewayProcess m_gateway;
-    SettableClock m_clock{QDateTime::currentDateTime()};
+    SettableClock m_clock{QDateTime::currentDateTimeUtc()};
 };
 
 TEST_F(SmsGateway, AcceptsTheSignedRequestAndLogsTheMessage) {
@@ -151,7 +151,7 @@ TEST_F(SmsGateway, RefusalsCarryTheGatewaysBodyAfterThePrefix) {
         QString code;
     };
     const SmsConfig good = m_gateway.config();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     SmsConfig wrongKey = good;
     wrongKey.apiKey = QStringLiteral("WRONGKEY00000000");
     SmsConfig wrongSecret = good;

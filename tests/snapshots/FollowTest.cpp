@@ -20,16 +20,24 @@ namespace {
 using dataserver::DataServerProcess;
 using test::waitUntil;
 
-// Today's synthetic day, every minute of it there already.
+// A Friday the exchange is open.
+const QDate kFollowedDay(2026, 12, 11);
+
+// The day's synthetic files, every minute of it there already.
 std::unique_ptr<DataServerProcess> startServer(quint16 port = 0) {
-    return std::make_unique<DataServerProcess>(QStringList{
-        QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
-        QStringLiteral("--now"), QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T15:30:00"),
-        QStringLiteral("--port"), QString::number(port)});
+    return std::make_unique<DataServerProcess>(
+        QStringList{QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
+                    QStringLiteral("--now"), kFollowedDay.toString(Qt::ISODate) + QStringLiteral("T15:30:00"),
+                    QStringLiteral("--port"), QString::number(port)});
 }
 
 QString today(const QString& hhmm) {
-    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') + hhmm;
+    return kFollowedDay.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') + hhmm;
+}
+
+// The follower's clock from that time of the day.
+QString clockFrom(const QString& time) {
+    return kFollowedDay.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('T') + time;
 }
 
 // vantorel-cli follow --json, its lines read as they come.
@@ -80,7 +88,7 @@ TEST(Follow, CatchesUpWheneverTheServerComesBackAndEndsCleanlyOnSigterm) {
     QTemporaryDir dir;
     Follower follower({QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(port),
                        QStringLiteral("--out"), dir.path(), QStringLiteral("--clock-from"),
-                       QStringLiteral("10:29:30")});
+                       clockFrom(QStringLiteral("10:29:30"))});
     ASSERT_TRUE(waitUntil([&] { return follower.eventAt(QStringLiteral("retry")) >= 0; }));
     EXPECT_TRUE(follower.storedSince(0).isEmpty());
 
@@ -143,7 +151,7 @@ TEST(Follow, EndsByItselfAtUntilWithTheDayFetched) {
         test::runTool(QStringLiteral("vantorel-cli"),
                       {QStringLiteral("follow"), QStringLiteral("--server"),
                        QStringLiteral("127.0.0.1:%1").arg(server->port()), QStringLiteral("--out"),
-                       dir.path(), QStringLiteral("--clock-from"), QStringLiteral("09:04:59"),
+                       dir.path(), QStringLiteral("--clock-from"), clockFrom(QStringLiteral("09:04:59")),
                        QStringLiteral("--until"), QStringLiteral("09:05")},
                       15000);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -163,15 +171,15 @@ TEST(Follow, NamesTheMinutesNotThereYetOnceAndFailsWithTheMinutesThatNeverCame) 
     // The server's day stands at 09:03: the follower's 09:04 and 09:05 are not there.
     DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
                               QStringLiteral("--now"),
-                              QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T09:03:30")});
+                              kFollowedDay.toString(Qt::ISODate) + QStringLiteral("T09:03:30")});
     QTemporaryDir dir;
-    test::ToolRun run =
-        test::runTool(QStringLiteral("vantorel-cli"),
-                      {QStringLiteral("follow"), QStringLiteral("--json"), QStringLiteral("--server"),
-                       QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), dir.path(),
-                       QStringLiteral("--clock-from"), QStringLiteral("09:05:58"), QStringLiteral("--until"),
-                       QStringLiteral("09:06"), QStringLiteral("--grace"), QStringLiteral("2")},
-                      15000);
+    test::ToolRun run = test::runTool(
+        QStringLiteral("vantorel-cli"),
+        {QStringLiteral("follow"), QStringLiteral("--json"), QStringLiteral("--server"),
+         QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), dir.path(),
+         QStringLiteral("--clock-from"), clockFrom(QStringLiteral("09:05:58")), QStringLiteral("--until"),
+         QStringLiteral("09:06"), QStringLiteral("--grace"), QStringLiteral("2")},
+        15000);
     // Asked for again and again through the grace, said missing once, and named at the end.
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.out.endsWith(R"({"event":"end","missing":["0904","0905"]})"
@@ -189,8 +197,8 @@ TEST(Follow, NamesTheMinutesNotThereYetOnceAndFailsWithTheMinutesThatNeverCame) 
     run = test::runTool(QStringLiteral("vantorel-cli"),
                         {QStringLiteral("follow"), QStringLiteral("--server"),
                          QStringLiteral("127.0.0.1:%1").arg(nobody), QStringLiteral("--out"), dir.path(),
-                         QStringLiteral("--clock-from"), QStringLiteral("16:00"), QStringLiteral("--until"),
-                         QStringLiteral("15:00")},
+                         QStringLiteral("--clock-from"), clockFrom(QStringLiteral("16:00")),
+                         QStringLiteral("--until"), QStringLiteral("15:00")},
                         15000);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("the data server did not come back")) << run.err.toStdString();
@@ -202,16 +210,16 @@ TEST(Follow, StoresEveryMinuteButTheFileTheServerCannotSendAndNamesOnlyItsMinute
     const QString bad = buyFileName(today(QStringLiteral("0902")));
     DataServerProcess server(
         {QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
-         QStringLiteral("--now"), QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T15:30:00"),
+         QStringLiteral("--now"), kFollowedDay.toString(Qt::ISODate) + QStringLiteral("T15:30:00"),
          QStringLiteral("--fault"), QStringLiteral("bad-length"), QStringLiteral("--fault-file"), bad});
     QTemporaryDir dir;
-    const test::ToolRun run =
-        test::runTool(QStringLiteral("vantorel-cli"),
-                      {QStringLiteral("follow"), QStringLiteral("--json"), QStringLiteral("--server"),
-                       QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), dir.path(),
-                       QStringLiteral("--clock-from"), QStringLiteral("09:04:58"), QStringLiteral("--until"),
-                       QStringLiteral("09:05"), QStringLiteral("--grace"), QStringLiteral("2")},
-                      20000);
+    const test::ToolRun run = test::runTool(
+        QStringLiteral("vantorel-cli"),
+        {QStringLiteral("follow"), QStringLiteral("--json"), QStringLiteral("--server"),
+         QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), dir.path(),
+         QStringLiteral("--clock-from"), clockFrom(QStringLiteral("09:04:58")), QStringLiteral("--until"),
+         QStringLiteral("09:05"), QStringLiteral("--grace"), QStringLiteral("2")},
+        20000);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.out.endsWith(R"({"event":"end","missing":["0902"]})"
                                  "\n"))
@@ -250,7 +258,7 @@ TEST(Follow, RefusesBadArgumentsAndUnusableFolders) {
          "--until wants HH:MM"},
         {{QStringLiteral("--server"), server, QStringLiteral("--out"), dir.path(),
           QStringLiteral("--clock-from"), QStringLiteral("9:30")},
-         "--clock-from wants HH:MM or HH:MM:SS"},
+         "--clock-from wants [YYYYMMDDT]HH:MM[:SS]"},
         {{QStringLiteral("--server"), server, QStringLiteral("--out"), dir.path(), QStringLiteral("--fast")},
          "unknown argument --fast"},
         {{QStringLiteral("--server"), server, QStringLiteral("--out"), dir.path(), QStringLiteral("--grace"),
@@ -264,6 +272,61 @@ TEST(Follow, RefusesBadArgumentsAndUnusableFolders) {
         EXPECT_EQ(run.exitCode, 1) << c.message;
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }
+}
+
+TEST(Follow, EndsAtOnceOnADayTheExchangeIsClosedUnlessToldToFollowAnyDay) {
+    // The server would publish the year-end closing's minutes, were it asked.
+    const QDate closed(2026, 12, 31);
+    DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
+                              QStringLiteral("--now"),
+                              closed.toString(Qt::ISODate) + QStringLiteral("T15:30:00")});
+    const auto follow = [&](const QString& folder, const QStringList& more) {
+        return test::runTool(
+            QStringLiteral("vantorel-cli"),
+            QStringList{QStringLiteral("follow"), QStringLiteral("--json"), QStringLiteral("--server"),
+                        QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), folder,
+                        QStringLiteral("--clock-from"), QStringLiteral("20261231T09:01:59"),
+                        QStringLiteral("--until"), QStringLiteral("09:02")} +
+                more,
+            15000);
+    };
+    QTemporaryDir dir;
+    test::ToolRun run = follow(dir.path(), {});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QByteArray(R"({"event":"closed","date":"20261231","why":"연말 휴장일"})"
+                                  "\n"));
+    // Not even a connection.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+
+    QTemporaryDir anyDay;
+    run = follow(anyDay.path(), {QStringLiteral("--any-day")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith(R"({"event":"end","missing":[]})"
+                                 "\n"))
+        << run.out.toStdString();
+    EXPECT_EQ(QDir(anyDay.path()).entryList({QStringLiteral("*.dat")}, QDir::Files).size(), 2 * 2);
+}
+
+TEST(Follow, OnALateOpeningAsksForNothingBeforeTheOpeningNorCountsItMissing) {
+    // The first trading day of 2026 opened at 10:00; the server has 09:00 on anyway.
+    DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--stocks"), QStringLiteral("20"),
+                              QStringLiteral("--now"), QStringLiteral("2026-01-02T15:30:00")});
+    QTemporaryDir dir;
+    const test::ToolRun run =
+        test::runTool(QStringLiteral("vantorel-cli"),
+                      {QStringLiteral("follow"), QStringLiteral("--json"), QStringLiteral("--server"),
+                       QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), dir.path(),
+                       QStringLiteral("--clock-from"), QStringLiteral("20260102T10:01:59"),
+                       QStringLiteral("--until"), QStringLiteral("10:02")},
+                      15000);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith(R"({"event":"end","missing":[]})"
+                                 "\n"))
+        << run.out.toStdString();
+    const QStringList stored = QDir(dir.path()).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(stored,
+              (QStringList{QStringLiteral("B20260102_1000.dat"), QStringLiteral("B20260102_1001.dat"),
+                           QStringLiteral("S20260102_1000.dat"), QStringLiteral("S20260102_1001.dat")}));
 }
 
 } // namespace

@@ -424,7 +424,7 @@ TEST_F(Scheduler, AFileWhoseReplyBreaksTheConnectionIsSetAsideAndEveryOtherFileA
         const QByteArray field = test::nameBytes(name.toUtf8());
         if (name == bad)
             return test::fileFrameWithLength(field, qint64(100) << 20, {});
-        if (QDateTime::fromString(name.mid(1, 13), QStringLiteral("yyyyMMdd_HHmm")) > m_clock.now())
+        if (slotOfStem(name.mid(1, 13)) > m_clock.now())
             return test::erroFrame();
         return test::fileFrame(field, "file");
     });

@@ -3,6 +3,8 @@
 #include "Common.h"
 #include "Output.h"
 #include "common/Clock.h"
+#include "common/ExchangeCalendar.h"
+#include "common/ProgramFolder.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/DownloadScheduler.h"
 #include "snapshots/SnapshotFiles.h"
@@ -60,7 +62,7 @@ int failure(const QString& text) {
 int usageError(const QString& text) {
     failure(text);
     err(QStringLiteral("usage: vantorel-cli follow --server HOST:PORT --out DIR [--until HH:MM] "
-                       "[--clock-from HH:MM[:SS]] [--grace SECONDS] [--json]"));
+                       "[--clock-from [YYYYMMDDT]HH:MM[:SS]] [--grace SECONDS] [--any-day] [--json]"));
     return 1;
 }
 
@@ -72,6 +74,7 @@ int follow(QStringList args, bool json) {
     QString until = QStringLiteral("15:21");
     QString clockFrom;
     QString grace = QString::number(kGraceSeconds);
+    const bool anyDay = args.removeAll(QStringLiteral("--any-day")) > 0;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         QString* value = a == QLatin1String("--server")       ? &server
@@ -96,9 +99,14 @@ int follow(QStringList args, bool json) {
     if (clockFrom.isEmpty()) {
         clock = std::make_unique<SystemClock>();
     } else {
-        const std::optional<QDateTime> start = timeOfDay(clockFrom, QDate::currentDate());
+        // A time of today, or of another day: "YYYYMMDDTHH:MM[:SS]".
+        const qsizetype t = clockFrom.indexOf(u'T');
+        const QDate day = t < 0 ? SystemClock().now().date()
+                                : QDate::fromString(clockFrom.left(t), QStringLiteral("yyyyMMdd"));
+        const std::optional<QDateTime> start =
+            day.isValid() && (t < 0 || t == 8) ? timeOfDay(clockFrom.mid(t + 1), day) : std::nullopt;
         if (!start)
-            return usageError(QStringLiteral("--clock-from wants HH:MM or HH:MM:SS"));
+            return usageError(QStringLiteral("--clock-from wants [YYYYMMDDT]HH:MM[:SS]"));
         clock = std::make_unique<ShiftedClock>(*start);
     }
     const std::optional<QDateTime> end = timeOfDay(until, clock->now().date());
@@ -112,16 +120,46 @@ int follow(QStringList args, bool json) {
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
         return failure(QStringLiteral("cannot write into the folder ") + folder);
 
+    // A day the exchange is closed publishes nothing: said at once, unless
+    // --any-day follows it as an open day.
+    const QDate today = clock->now().date();
+    QStringList problems;
+    ExchangeCalendar calendar =
+        ExchangeCalendar::withCorrections(ProgramFolder::ofExecutable().calendarFile(), &problems);
+    for (const QString& problem : std::as_const(problems))
+        err(QStringLiteral("vantorel-cli follow: ") + problem);
+    const ExchangeDay atExchange = calendar.day(today);
+    if (!atExchange.open && !anyDay) {
+        const QString day = today.toString(QStringLiteral("yyyyMMdd"));
+        if (json)
+            out(orderedJson({{QStringLiteral("event"), QStringLiteral("closed")},
+                             {QStringLiteral("date"), day},
+                             {QStringLiteral("why"), atExchange.why}}));
+        else
+            out(QStringLiteral(
+                    "closed: the exchange is closed on %1%2; nothing to follow (--any-day follows it anyway)")
+                    .arg(day, atExchange.why.isEmpty() ? QString()
+                                                       : QStringLiteral(" (") + atExchange.why + u')'));
+        return 0;
+    }
+    if (!atExchange.open)
+        calendar.read(today.toString(Qt::ISODate) + QStringLiteral(" open"), {}, nullptr);
+    const QTime opening = calendar.day(today).opening;
+
     TransferEngine engine(address->first, address->second, folder);
     bool down = false;
-    DownloadScheduler scheduler(*clock, folder, [&](const QString& name) { return engine.request(name); });
+    DownloadScheduler scheduler(*clock, calendar, folder,
+                                [&](const QString& name) { return engine.request(name); });
     QObject::connect(&scheduler.backlogTimer(), &QTimer::timeout, &scheduler,
                      &DownloadScheduler::backlogPass);
     QObject::connect(&scheduler.clockTimer(), &QTimer::timeout, &scheduler, &DownloadScheduler::clockPass);
     QObject::connect(&engine, &TransferEngine::replyHandled, &scheduler, &DownloadScheduler::replyHandled);
 
-    // The day follow answers for: every minute from 09:00 to the one before --until.
-    const QStringList day = backlogStems(end->addSecs(-60));
+    // The day follow answers for: every minute from the opening (09:00, or
+    // later on a late opening) to the one before --until.
+    QStringList day = backlogStems(end->addSecs(-60));
+    day.removeIf(
+        [&](const QString& stem) { return stem.right(4) < opening.toString(QStringLiteral("HHmm")); });
     const QDir outFolder(folder);
     const auto isIn = [&](const QString& name) { return QFileInfo::exists(outFolder.filePath(name)); };
     const auto missingMinutes = [&] {

@@ -5,7 +5,7 @@
 #include "common/Clock.h"
 #include "common/ReplayClock.h"
 #include "comparison/Comparison.h"
-#include "snapshots/ArchiveSource.h"
+#include "snapshots/RecordingFolder.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferEngine.h"
 
@@ -57,7 +57,7 @@ QString minuteText(int minute) {
 }
 
 QDateTime minuteStart(const QDate& date, int minute) {
-    return QDateTime(date, QTime(minute / 100, minute % 100));
+    return koreaTime(date, QTime(minute / 100, minute % 100));
 }
 
 // Runs the event loop (the transfer engine's replies) until the replay clock
@@ -259,7 +259,7 @@ int replay(QStringList args, bool json) {
             return failure(
                 QStringLiteral("the archive folder %1 holds %2 damaged: %3").arg(archive, dateText, why));
         archive = *files;
-        if (!ArchiveSource(archive).days().contains(date))
+        if (!RecordingFolder(archive).days().contains(date))
             return failure(
                 QStringLiteral("the archive folder %1 holds no file of %2").arg(archive, dateText));
         source = [&](int minute) { return std::optional(minuteResult(archive, date, minute)); };

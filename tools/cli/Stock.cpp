@@ -54,7 +54,7 @@ int stock(QStringList args, bool json) {
     if (!date.isValid())
         return bad(QStringLiteral("--date wants YYYYMMDD"));
     const std::optional<QDateTime> until = untilText.isEmpty()
-                                               ? std::optional<QDateTime>(QDateTime(date, clock.now().time()))
+                                               ? std::optional<QDateTime>(koreaTime(date, clock.now().time()))
                                                : timeOfDay(untilText, date);
     if (!until || (!untilText.isEmpty() && untilText.size() != 5))
         return bad(QStringLiteral("--until wants HH:MM"));

@@ -3,8 +3,9 @@
 //   vantorel-cli fetch [--json] --server HOST:PORT --out DIR [--timeout-ms N] NAME...
 //   vantorel-cli grid [--json] FILE
 //   vantorel-cli compare [--json] [--csv FILE] [--xlsx FILE] BUY_FILE SELL_FILE
-//   vantorel-cli follow [--json] --server HOST:PORT --out DIR [--until HH:MM] [--clock-from HH:MM[:SS]]
-//                       [--grace SECONDS]
+//   vantorel-cli follow [--json] --server HOST:PORT --out DIR [--until HH:MM]
+//                       [--clock-from [YYYYMMDDT]HH:MM[:SS]]
+//                       [--grace SECONDS] [--any-day]
 //   vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]
 //   vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] BUY SELL [BUY SELL ...]
 //   vantorel-cli replay [--json] (--server HOST:PORT | --archive DIR) --date YYYYMMDD [--from HH:MM]
@@ -13,9 +14,11 @@
 //   vantorel-cli alerts [--json] --rules FILE --archive DIR --date YYYYMMDD
 //   vantorel-cli days [--json] --code CODE [--last N] [--png FILE] [--archive DIR]
 //   vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD --out DIR
+//   vantorel-cli calendar [--json] [--from YYYYMMDD] [--until YYYYMMDD]
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
 #include "Alerts.h"
 #include "Archive.h"
+#include "Calendar.h"
 #include "Common.h"
 #include "Days.h"
 #include "Find.h"
@@ -64,7 +67,7 @@ int usage() {
         "       vantorel-cli grid [--json] FILE\n"
         "       vantorel-cli compare [--json] [--csv FILE] [--xlsx FILE] BUY_FILE SELL_FILE\n"
         "       vantorel-cli follow [--json] --server HOST:PORT --out DIR [--until HH:MM] "
-        "[--clock-from HH:MM[:SS]] [--grace SECONDS]\n"
+        "[--clock-from [YYYYMMDDT]HH:MM[:SS]] [--grace SECONDS] [--any-day]\n"
         "       vantorel-cli stock [--json] --data DIR --code CODE [--date YYYYMMDD] [--until HH:MM]\n"
         "       vantorel-cli top10 [--json] [--condition 0|1] [--plus N] [--minus N] "
         "BUY SELL [BUY SELL ...]\n"
@@ -75,6 +78,7 @@ int usage() {
         "       vantorel-cli days [--json] --code CODE [--last N] [--png FILE] [--archive DIR]\n"
         "       vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD "
         "--out DIR\n"
+        "       vantorel-cli calendar [--json] [--from YYYYMMDD] [--until YYYYMMDD]\n"
         "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
     return 2;
 }
@@ -398,5 +402,7 @@ int main(int argc, char* argv[]) {
         return cli::days(args, json);
     if (command == QLatin1String("archive"))
         return cli::archive(args, json);
+    if (command == QLatin1String("calendar"))
+        return cli::calendar(args, json);
     return usage();
 }

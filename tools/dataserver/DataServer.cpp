@@ -30,7 +30,7 @@ QDateTime DataServer::now() const {
     const QDateTime clock = m_options.now     ? *m_options.now
                             : m_running       ? m_running->now()
                             : m_options.clock ? m_options.clock->now()
-                                              : QDateTime::currentDateTime();
+                                              : SystemClock().now();
     return clock.addSecs(-m_options.lagSeconds);
 }
 
@@ -81,7 +81,7 @@ std::optional<QByteArray> DataServer::fileFor(const QString& name) {
     if (minute < 0 || minute >= kMinutesPerDay)
         return std::nullopt;
     // A minute is published once it has begun.
-    if (QDateTime(date, time) > now())
+    if (koreaTime(date, time) > now())
         return std::nullopt;
     if (auto it = m_cache.constFind(name); it != m_cache.constEnd())
         return *it;

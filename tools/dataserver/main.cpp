@@ -83,12 +83,13 @@ int main(int argc, char* argv[]) {
     if (!ok)
         return fail(QStringLiteral("--seed wants a number"));
     if (parser.isSet(now)) {
-        options.now = QDateTime::fromString(parser.value(now), Qt::ISODate);
-        if (!options.now->isValid())
+        const QDateTime wall = QDateTime::fromString(parser.value(now), Qt::ISODate);
+        options.now = koreaTime(wall.date(), wall.time());
+        if (!wall.isValid())
             return fail(QStringLiteral("--now wants YYYY-MM-DDTHH:MM:SS"));
     }
     if (parser.isSet(clockFrom)) {
-        options.clockFrom = timeOfDay(parser.value(clockFrom), QDate::currentDate());
+        options.clockFrom = timeOfDay(parser.value(clockFrom), SystemClock().now().date());
         if (!options.clockFrom)
             return fail(QStringLiteral("--clock-from wants HH:MM or HH:MM:SS"));
         if (options.now)

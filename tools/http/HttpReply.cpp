@@ -1,5 +1,8 @@
 #include "HttpReply.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 namespace vantorel {
 
 namespace {
@@ -31,8 +34,10 @@ QByteArrayView reason(int status) {
 } // namespace
 
 QByteArray httpReply(int status, QByteArrayView contentType, const QByteArray& body) {
+    const QString date = QLocale::c().toString(QDateTime::currentDateTimeUtc(),
+                                               QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status).toByteArray() +
-           "\r\nContent-Type: " + contentType.toByteArray() +
+           "\r\nDate: " + date.toLatin1() + "\r\nContent-Type: " + contentType.toByteArray() +
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 

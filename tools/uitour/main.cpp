@@ -55,10 +55,15 @@ public:
     QString saveFileName(const QString&) override { return {}; }
 };
 
+// The tour's day: the last the exchange was open, in Korea.
+QDate tourDay() {
+    return ExchangeCalendar().lastOpenDay(SystemClock().now().date());
+}
+
 // The tour's morning stands still at 10:15:30, whatever the time it runs at.
 class MorningClock final : public Clock {
 public:
-    QDateTime now() const override { return QDateTime(QDate::currentDate(), QTime(10, 15, 30)); }
+    QDateTime now() const override { return koreaTime(tourDay(), QTime(10, 15, 30)); }
 };
 
 // The notice page, if the stack has one pending, is named rather than opened.
@@ -157,8 +162,9 @@ bool keepMonth(const QString& archive) {
     }
     dataserver::SyntheticDay synthetic(120, 7, dataserver::DayShape::Realistic);
     int kept = 0;
-    for (QDate day = QDate::currentDate().addDays(-1); kept < 22; day = day.addDays(-1)) {
-        if (day.dayOfWeek() > 5)
+    const ExchangeCalendar calendar;
+    for (QDate day = tourDay().addDays(-1); kept < 22; day = day.addDays(-1)) {
+        if (!calendar.isOpen(day))
             continue;
         ++kept;
         for (int m = 0; m < dataserver::kMinutesPerDay; ++m) {
@@ -211,8 +217,10 @@ bool saveWatchList(MainWindow& main, const QString& code, const QDateTime& minut
     child<QSpinBox>(*watch, "sumUpField")->setValue(sum);
     child<QSpinBox>(*watch, "jumpField")->setValue(1);
     for (const QDateTime& at : {minute.addSecs(-60), minute}) {
-        child<QDateTimeEdit>(main, "buyPicker")->setDateTime(at);
-        child<QDateTimeEdit>(main, "sellPicker")->setDateTime(at);
+        // The pickers hold Korea's reading as UTC's.
+        const QDateTime shown(at.date(), at.time(), QTimeZone::utc());
+        child<QDateTimeEdit>(main, "buyPicker")->setDateTime(shown);
+        child<QDateTimeEdit>(main, "sellPicker")->setDateTime(shown);
         for (const char* button :
              {"buySetButton", "sellSetButton", "buyLoadButton", "sellLoadButton", "resultButton"})
             child<QPushButton>(main, button)->click();
@@ -230,7 +238,7 @@ bool saveWatchList(MainWindow& main, const QString& code, const QDateTime& minut
 // window with its bar; the tour's clock stands, so the replay stands at 10:15.
 bool saveReplayWindow(MainWindow& main, const QString& out) {
     QTemporaryDir archive;
-    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const QDate yesterday = ExchangeCalendar().lastOpenDay(tourDay().addDays(-1));
     writeMorning(archive.path(), QDateTime(yesterday, QTime(10, 15)));
     ReplaySession* replay = main.openReplay({yesterday, QTime(10, 15), 30, archive.path()});
     MainWindow& window = replay->window();
@@ -274,7 +282,7 @@ int main(int argc, char* argv[]) {
     PrintedMessages messages;
     MorningClock clock;
     AppContext context{messages, clock, ProgramFolder(folder.path()), Config::fromBuild()};
-    const QDateTime minute(clock.now().date(), QTime(10, 15));
+    const QDateTime minute = koreaTime(clock.now().date(), QTime(10, 15));
     writeMorning(context.folder.dataFolder(), minute);
     if (!keepMonth(context.folder.archiveFolder()))
         return 1;
@@ -309,8 +317,9 @@ int main(int argc, char* argv[]) {
                      "the demo member could not sign in: is the local stack up (scripts/stack up)?\n");
         return 1;
     }
-    child<QDateTimeEdit>(*main, "buyPicker")->setDateTime(minute);
-    child<QDateTimeEdit>(*main, "sellPicker")->setDateTime(minute);
+    const QDateTime shown(minute.date(), minute.time(), QTimeZone::utc());
+    child<QDateTimeEdit>(*main, "buyPicker")->setDateTime(shown);
+    child<QDateTimeEdit>(*main, "sellPicker")->setDateTime(shown);
     for (const char* button :
          {"buySetButton", "sellSetButton", "buyLoadButton", "sellLoadButton", "resultButton"})
         child<QPushButton>(*main, button)->click();

@@ -1,7 +1,7 @@
-#include "snapshots/ArchiveFeed.h"
+#include "snapshots/ReplayFeed.h"
 
-#include "snapshots/ArchiveSource.h"
 #include "snapshots/DownloadPlan.h"
+#include "snapshots/RecordingFolder.h"
 
 #include <QFileInfo>
 
@@ -15,37 +15,37 @@ constexpr int kMinutesPerPass = 10;
 
 } // namespace
 
-ArchiveFeed::ArchiveFeed(const Clock& clock, QString archiveFolder, QString dataFolder, Stored stored,
-                         Problem problem, QObject* parent)
+ReplayFeed::ReplayFeed(const Clock& clock, QString recordingFolder, QString dataFolder, Stored stored,
+                       Problem problem, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_archive(std::move(archiveFolder))
+    , m_recording(std::move(recordingFolder))
     , m_folder(std::move(dataFolder))
     , m_stored(std::move(stored))
     , m_problem(std::move(problem)) {
     m_timer.setInterval(100);
-    connect(&m_timer, &QTimer::timeout, this, &ArchiveFeed::pass);
+    connect(&m_timer, &QTimer::timeout, this, &ReplayFeed::pass);
 }
 
-ArchiveFeed::~ArchiveFeed() {
+ReplayFeed::~ReplayFeed() {
     m_timer.stop();
     m_pool.waitForDone();
 }
 
-void ArchiveFeed::start() {
+void ReplayFeed::start() {
     m_timer.start();
 }
 
-void ArchiveFeed::pass() {
+void ReplayFeed::pass() {
     if (m_copying)
         return;
     const QDateTime now = m_clock.now();
     if (!m_next.isValid() || m_next.date() != now.date())
-        m_next = QDateTime(now.date(), QTime(9, 0));
+        m_next = koreaTime(now.date(), QTime(9, 0));
     if (m_next > now || timeOfDayNumber(m_next) > kLastSlotOfDay)
         return;
     m_copying = true;
-    m_pool.start([this, from = m_next, now, archive = m_archive, folder = m_folder, prepare = m_prepare] {
+    m_pool.start([this, from = m_next, now, recording = m_recording, folder = m_folder, prepare = m_prepare] {
         QStringList files;
         QStringList problems;
         QDateTime next = from;
@@ -58,7 +58,7 @@ void ArchiveFeed::pass() {
                 return;
             }
         }
-        const ArchiveSource source(prepared.value_or(archive));
+        const RecordingFolder source(prepared.value_or(recording));
         for (int minutes = 0; minutes < kMinutesPerPass && next <= now; ++minutes) {
             const int minute = timeOfDayNumber(next);
             if (minute > kLastSlotOfDay)
@@ -73,8 +73,8 @@ void ArchiveFeed::pass() {
     });
 }
 
-void ArchiveFeed::copied(const QStringList& files, const QStringList& problems, const QDateTime& next,
-                         const std::optional<QString>& prepared) {
+void ReplayFeed::copied(const QStringList& files, const QStringList& problems, const QDateTime& next,
+                        const std::optional<QString>& prepared) {
     m_copying = false;
     if (!next.isValid()) {
         // Nothing to copy from: said once, and no more passes.
@@ -83,7 +83,7 @@ void ArchiveFeed::copied(const QStringList& files, const QStringList& problems, 
         m_next = next;
     }
     if (prepared) {
-        m_archive = *prepared;
+        m_recording = *prepared;
         m_prepare = nullptr;
     }
     for (const QString& file : files)

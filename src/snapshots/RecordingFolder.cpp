@@ -1,4 +1,4 @@
-#include "snapshots/ArchiveSource.h"
+#include "snapshots/RecordingFolder.h"
 
 #include "common/BoundedFile.h"
 #include "snapshots/Base64.h"
@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <optional>
@@ -38,7 +37,7 @@ QString envelopeFault(const QByteArray& bytes) {
 }
 
 // The file's bytes when it may be copied, or nothing with the reason.
-std::optional<QByteArray> readArchived(const QString& path, QString* why) {
+std::optional<QByteArray> readRecorded(const QString& path, QString* why) {
     std::optional<QByteArray> bytes = readBoundedFile(path, kLongestSnapshotFile, why);
     if (!bytes)
         return std::nullopt;
@@ -55,27 +54,22 @@ std::optional<QByteArray> readArchived(const QString& path, QString* why) {
 
 } // namespace
 
-ArchiveSource::ArchiveSource(QString archiveFolder)
-    : m_folder(std::move(archiveFolder)) {}
+RecordingFolder::RecordingFolder(QString folder)
+    : m_folder(std::move(folder)) {}
 
-QList<QDate> ArchiveSource::days() const {
-    static const QRegularExpression name(QStringLiteral("^[BS](\\d{8})_\\d{4}\\.dat$"));
+QList<QDate> RecordingFolder::days() const {
     std::set<QDate> found;
     QDirIterator it(m_folder, QDir::Files);
     while (it.hasNext()) {
         it.next();
-        const QRegularExpressionMatch m = name.match(it.fileName());
-        if (!m.hasMatch())
-            continue;
-        const QDate day = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
-        if (day.isValid())
-            found.insert(day);
+        if (const std::optional<SnapshotFileName> name = readSnapshotFileName(it.fileName()))
+            found.insert(name->slot.date());
     }
     return QList<QDate>(found.begin(), found.end());
 }
 
-QStringList ArchiveSource::copyMinute(const QDate& day, int minute, const QString& dataFolder,
-                                      QStringList* problems) const {
+QStringList RecordingFolder::copyMinute(const QDate& day, int minute, const QString& dataFolder,
+                                        QStringList* problems) const {
     QStringList copied;
     const auto report = [problems](const QString& line) {
         if (problems)
@@ -89,11 +83,11 @@ QStringList ArchiveSource::copyMinute(const QDate& day, int minute, const QStrin
         return copied;
     }
     const QString stem = slotStem(QDateTime(day, time));
-    const QDir archive(m_folder);
+    const QDir recording(m_folder);
     const QDir data(dataFolder);
     for (const QString& name : {buyFileName(stem), sellFileName(stem)}) {
         QString why;
-        const std::optional<QByteArray> bytes = readArchived(archive.filePath(name), &why);
+        const std::optional<QByteArray> bytes = readRecorded(recording.filePath(name), &why);
         if (!bytes) {
             report(name + QStringLiteral(": ") + why);
             continue;

@@ -12,12 +12,12 @@
 
 namespace vantorel {
 
-// Supplies a replay's data folder from an archive of `vantorel-cli follow`:
+// Supplies a replay's data folder from a recording (a folder `vantorel-cli follow` wrote):
 // each trading minute's two files are copied in once the clock has reached the
 // minute, in time order. A missing or damaged file is reported and skipped.
 // The files are checked and copied on a thread of the feed's own, so that the
 // thread that owns it (the window's) never waits for the disk.
-class ArchiveFeed : public QObject {
+class ReplayFeed : public QObject {
     Q_OBJECT
 public:
     // A file now in the data folder, by name.
@@ -25,10 +25,10 @@ public:
     // One line per file that could not be copied.
     using Problem = std::function<void(const QString& text)>;
 
-    ArchiveFeed(const Clock& clock, QString archiveFolder, QString dataFolder, Stored stored, Problem problem,
-                QObject* parent = nullptr);
+    ReplayFeed(const Clock& clock, QString recordingFolder, QString dataFolder, Stored stored,
+               Problem problem, QObject* parent = nullptr);
     // Waits for a copy under way.
-    ~ArchiveFeed() override;
+    ~ReplayFeed() override;
 
     // Makes the folder to copy from, on the feed's thread before the first
     // copy (e.g. a day taken out of the days kept): the folder, or nothing,
@@ -50,7 +50,7 @@ private:
                 const std::optional<QString>& prepared);
 
     const Clock& m_clock;
-    QString m_archive;
+    QString m_recording;
     Preparation m_prepare;
     QString m_folder;
     Stored m_stored;

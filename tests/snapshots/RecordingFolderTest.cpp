@@ -1,4 +1,4 @@
-#include "snapshots/ArchiveSource.h"
+#include "snapshots/RecordingFolder.h"
 #include "Envelope.h"
 #include "snapshots/SnapshotFiles.h"
 #include "support/QtPrinters.h"
@@ -29,7 +29,7 @@ QStringList list(std::initializer_list<const char*> texts) {
     return out;
 }
 
-class ArchiveSourceTest : public ::testing::Test {
+class RecordingFolderTest : public ::testing::Test {
 protected:
     void put(const QString& name, const QByteArray& bytes) {
         QFile f(archive().filePath(name));
@@ -52,17 +52,18 @@ protected:
         test::snapshotFile({"090012,005930,삼성전자,3", "090047,000660,하이닉스,1"});
 };
 
-TEST_F(ArchiveSourceTest, DaysComeFromTheFileNamesOldestFirst) {
-    EXPECT_TRUE(ArchiveSource(archive().path()).days().isEmpty());
-    EXPECT_TRUE(ArchiveSource(m_root.filePath(QStringLiteral("nowhere"))).days().isEmpty());
+TEST_F(RecordingFolderTest, DaysComeFromTheFileNamesOldestFirst) {
+    EXPECT_TRUE(RecordingFolder(archive().path()).days().isEmpty());
+    EXPECT_TRUE(RecordingFolder(m_root.filePath(QStringLiteral("nowhere"))).days().isEmpty());
     for (const char* name :
          {"S20250305_1520.dat", "B20241127_0900.dat", "S20241127_0901.dat", "B20250305_0900.dat", "notes.txt",
           "B20251399_0900.dat", "B20250101_0900.dat.part", "X20250102_0900.dat", "B2025010_0900.dat"})
         put(QString::fromLatin1(name), m_snapshot);
-    EXPECT_EQ(ArchiveSource(archive().path()).days(), (QList<QDate>{QDate(2024, 11, 27), QDate(2025, 3, 5)}));
+    EXPECT_EQ(RecordingFolder(archive().path()).days(),
+              (QList<QDate>{QDate(2024, 11, 27), QDate(2025, 3, 5)}));
 }
 
-TEST_F(ArchiveSourceTest, CopiesWholeMinutesAndReportsEveryFileItSkips) {
+TEST_F(RecordingFolderTest, CopiesWholeMinutesAndReportsEveryFileItSkips) {
     const QByteArray garbled("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe", 18);
     put(QStringLiteral("B20250305_0900.dat"), m_snapshot);
     put(QStringLiteral("S20250305_0900.dat"),
@@ -78,7 +79,7 @@ TEST_F(ArchiveSourceTest, CopiesWholeMinutesAndReportsEveryFileItSkips) {
     put(QStringLiteral("B20250305_0904.dat"),
         dataserver::encodeEnvelope(QByteArray("\x00\x01\xfe\xff\x80\x81", 6)));
 
-    const ArchiveSource source(archive().path());
+    const RecordingFolder source(archive().path());
     const QDate day(2025, 3, 5);
     struct Case {
         int minute;
@@ -119,7 +120,7 @@ TEST_F(ArchiveSourceTest, CopiesWholeMinutesAndReportsEveryFileItSkips) {
     EXPECT_EQ(lines.size(), 3);
 }
 
-TEST_F(ArchiveSourceTest, AFileLongerThanAnySnapshotIsNeitherReadNorCopied) {
+TEST_F(RecordingFolderTest, AFileLongerThanAnySnapshotIsNeitherReadNorCopied) {
     // Sparse: the size is there without the bytes being written.
     QFile huge(archive().filePath(QStringLiteral("B20250305_0900.dat")));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
@@ -127,7 +128,7 @@ TEST_F(ArchiveSourceTest, AFileLongerThanAnySnapshotIsNeitherReadNorCopied) {
     huge.close();
     put(QStringLiteral("S20250305_0900.dat"), m_snapshot);
     QStringList problems;
-    EXPECT_EQ(ArchiveSource(archive().path()).copyMinute(QDate(2025, 3, 5), 900, dataFolder(), &problems),
+    EXPECT_EQ(RecordingFolder(archive().path()).copyMinute(QDate(2025, 3, 5), 900, dataFolder(), &problems),
               QStringList{QStringLiteral("S20250305_0900.dat")});
     ASSERT_EQ(problems.size(), 1);
     EXPECT_EQ(problems[0],
@@ -135,7 +136,7 @@ TEST_F(ArchiveSourceTest, AFileLongerThanAnySnapshotIsNeitherReadNorCopied) {
         << problems[0].toStdString();
 }
 
-TEST_F(ArchiveSourceTest, ACopyReplacesAnEarlierFileAndAFolderItCannotWriteIsReported) {
+TEST_F(RecordingFolderTest, ACopyReplacesAnEarlierFileAndAFolderItCannotWriteIsReported) {
     put(QStringLiteral("B20250305_0900.dat"), m_snapshot);
     ASSERT_TRUE(QDir().mkpath(dataFolder()));
     {
@@ -143,7 +144,7 @@ TEST_F(ArchiveSourceTest, ACopyReplacesAnEarlierFileAndAFolderItCannotWriteIsRep
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
         stale.write("stale");
     }
-    const ArchiveSource source(archive().path());
+    const RecordingFolder source(archive().path());
     QStringList problems;
     EXPECT_EQ(source.copyMinute(QDate(2025, 3, 5), 900, dataFolder(), &problems),
               QStringList{QStringLiteral("B20250305_0900.dat")});
@@ -161,12 +162,12 @@ TEST_F(ArchiveSourceTest, ACopyReplacesAnEarlierFileAndAFolderItCannotWriteIsRep
 }
 
 #ifdef Q_OS_UNIX
-TEST_F(ArchiveSourceTest, APipeOrADeviceUnderASnapshotsNameIsReportedWithoutWaitingOnIt) {
+TEST_F(RecordingFolderTest, APipeOrADeviceUnderASnapshotsNameIsReportedWithoutWaitingOnIt) {
     const QString pipe = archive().filePath(QStringLiteral("B20250305_0900.dat"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     ASSERT_TRUE(
         QFile::link(QStringLiteral("/dev/zero"), archive().filePath(QStringLiteral("S20250305_0900.dat"))));
-    const ArchiveSource source(archive().path());
+    const RecordingFolder source(archive().path());
     QStringList problems;
     std::future<QStringList> copy = std::async(std::launch::async, [&] {
         return source.copyMinute(QDate(2025, 3, 5), 900, dataFolder(), &problems);

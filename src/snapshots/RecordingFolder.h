@@ -7,12 +7,13 @@
 
 namespace vantorel {
 
-// A folder of a day's snapshot files as `vantorel-cli follow` writes them
-// ("B"/"S" + "YYYYMMDD_HHMM" + ".dat", several days side by side or one day
-// alone): the source a replay copies its minutes from.
-class ArchiveSource {
+// A recording: a folder of snapshot files as `vantorel-cli follow` writes
+// them (by their names, several days side by side or one day alone), the
+// source a replay copies its minutes from. Not the days kept ("지난 날 보관",
+// src/archive), which live packed, a file a day.
+class RecordingFolder {
 public:
-    explicit ArchiveSource(QString archiveFolder);
+    explicit RecordingFolder(QString folder);
 
     const QString& folder() const { return m_folder; }
 
