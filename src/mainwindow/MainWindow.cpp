@@ -2,6 +2,8 @@
 
 #include "ui_MainWindow.h"
 
+#include "mainwindow/LogWindow.h"
+
 #include "common/GridText.h"
 #include "common/Guard.h"
 #include "common/StringGrid.h"
@@ -120,6 +122,9 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     // A replay is opened from today's window only, and so are the days kept,
     // whose minutes open replays.
     m_ui->replayButton->setVisible(m_role == Role::Today);
+    // The log is the program's, not a replay's: today's window opens it.
+    connect(m_ui->logButton, &QPushButton::clicked, this, [this] { LogWindow::showFor(m_ctx.folder); });
+    m_ui->logButton->setVisible(m_role == Role::Today);
     m_ui->stockDaysButton->setVisible(m_role == Role::Today);
     connect(m_ui->stockDaysButton, &QPushButton::clicked, this, [this] {
         guarded(m_ctx.messages, [this] { openStockDaysWindow(m_ui->stockCodeField->text().trimmed()); });

@@ -1,6 +1,8 @@
 #include "memberdb/CustomerDb.h"
 
 #include "common/Error.h"
+#include "log/Log.h"
+#include "log/LogSecrets.h"
 
 #include "BuildConfig.h"
 
@@ -90,6 +92,7 @@ void CustomerDb::applySetting(const QString& keyValue) {
     } else if (key == QLatin1String("User_Name")) {
         db.setUserName(value);
     } else if (key == QLatin1String("Password")) {
+        registerSecret(value);
         db.setPassword(value);
     } else if (key == QLatin1String("Port")) {
         bool ok = false;
@@ -116,8 +119,12 @@ void CustomerDb::open() {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (db.isOpen())
         return;
-    if (!db.open())
+    if (!db.open()) {
+        qCWarning(lcMemberDb).noquote()
+            << "cannot connect to" << db.hostName() << db.port() << ":" << errorText(db.lastError());
         throw Error(errorText(db.lastError()));
+    }
+    qCInfo(lcMemberDb).noquote() << "connected to" << db.hostName() << db.port();
     // A row another connection holds (a temporary password waiting for its SMS)
     // must not hold up the window that runs this statement: give up after a
     // moment and report it, as any other failure.
@@ -157,6 +164,8 @@ void CustomerDb::failed(QSqlQuery& query) {
     // statement open a fresh connection.
     if (isLostConnection(error))
         QSqlDatabase::database(m_name, false).close();
+    // The error's text only: the statement's values may hold a digest.
+    qCWarning(lcMemberDb).noquote() << "statement failed:" << errorText(error);
     throw Error(errorText(error));
 }
 
@@ -216,6 +225,7 @@ QList<QSqlRecord> CustomerDb::call(const QString& procedure, const QVariantList&
     }
     if (query.lastError().type() != QSqlError::NoError)
         failed(query);
+    qCInfo(lcMemberDb).noquote() << procedure << "answered" << rows.size() << "rows";
     return rows;
 }
 

@@ -14,6 +14,8 @@
 //   vantorel-cli days [--json] --code CODE [--last N] [--png FILE] [--archive DIR]
 //   vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD --out DIR
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
+// Before the command: --verbose writes the program's log lines (debug too) to
+// standard error, --log FILE appends them to FILE.
 #include "Alerts.h"
 #include "Archive.h"
 #include "Common.h"
@@ -32,6 +34,7 @@
 #include "comparison/Comparison.h"
 #include "comparison/GridLoader.h"
 #include "comparison/GridRoutines.h"
+#include "log/LogHandler.h"
 #include "members/SmsGateway.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferEngine.h"
@@ -43,11 +46,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace vantorel;
@@ -75,7 +82,8 @@ int usage() {
         "       vantorel-cli days [--json] --code CODE [--last N] [--png FILE] [--archive DIR]\n"
         "       vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD "
         "--out DIR\n"
-        "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
+        "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE\n"
+        "       before any command: --verbose (the log to standard error), --log FILE (appended to FILE)"));
     return 2;
 }
 
@@ -365,6 +373,33 @@ int main(int argc, char* argv[]) {
     // without --archive find the days kept where the program keeps them.
     QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
     QStringList args = QCoreApplication::arguments().mid(1);
+    // The log's options come before the command.
+    bool verbose = false;
+    QString logPath;
+    while (!args.isEmpty()) {
+        if (args.first() == QLatin1String("--verbose")) {
+            verbose = true;
+            args.removeFirst();
+        } else if (args.first() == QLatin1String("--log") && args.size() > 1) {
+            logPath = args.at(1);
+            args.remove(0, 2);
+        } else {
+            break;
+        }
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> logStream(nullptr, std::fclose);
+    if (!logPath.isEmpty()) {
+        logStream.reset(std::fopen(QFile::encodeName(logPath).constData(), "ab"));
+        if (!logStream) {
+            err(QStringLiteral("cannot write the log to %1: %2")
+                    .arg(logPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return 1;
+        }
+    }
+    if (verbose || logStream)
+        QLoggingCategory::setFilterRules(QStringLiteral("vantorel.*.debug=true"));
+    installLogHandler({nullptr, verbose, logStream.get()});
+    const auto stopLog = qScopeGuard([] { removeLogHandler(); });
     // "sms" reads its own arguments, where "--json" may be a value; a "--json"
     // before the command counts for it as for the others.
     const qsizetype smsAt = args.indexOf(QStringLiteral("sms"));
