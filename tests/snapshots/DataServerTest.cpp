@@ -372,5 +372,30 @@ TEST(Cli, AFileCutOffAndThenRefusedIsNamedWithItsReason) {
     }
 }
 
+// The reply to a request that stores another file (a stream out of step, as
+// after a reply cut off and its end sent later) does not make the name asked
+// for stored, and the line says what came instead.
+TEST(Cli, ANameAnsweredWithAnotherFileIsNotStored) {
+    test::ScriptedServer server;
+    const QString first = QStringLiteral("B20250101_0911.dat");
+    const QString other = QStringLiteral("S20250101_0911.dat");
+    server.answerEach([&](const QString& name) {
+        return name == first ? test::fileFrame(test::nameBytes(first.toUtf8()), "ab")
+                             : test::fileFrame(test::nameBytes(other.toUtf8()), "abc");
+    });
+    QTemporaryDir dir;
+    QProcess fetch;
+    fetch.start(test::toolPath(QStringLiteral("vantorel-cli")),
+                {QStringLiteral("fetch"), QStringLiteral("--server"),
+                 QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), dir.path(),
+                 first, QStringLiteral("B20250101_0912.dat")});
+    ASSERT_TRUE(waitUntil([&] { return fetch.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(fetch.exitCode(), 1);
+    const QByteArray err = fetch.readAllStandardError();
+    EXPECT_TRUE(err.contains("not stored: B20250101_0912.dat (answered with S20250101_0911.dat)\n"))
+        << err.toStdString();
+    EXPECT_EQ(err.count("not stored: "), 1) << err.toStdString();
+}
+
 } // namespace
 } // namespace vantorel

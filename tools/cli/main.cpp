@@ -297,6 +297,10 @@ int fetch(QStringList args, bool json) {
         const auto answer = answers.constFind(name);
         QString why =
             answer == answers.cend() ? QStringLiteral("no answer") : cli::outcomeName(answer->outcome);
+        // Its request was answered with another file (a stream out of step
+        // after a reply cut off, say): that one was stored, this one was not.
+        if (answer != answers.cend() && answer->outcome == TransferReply::Outcome::Stored)
+            why = QStringLiteral("answered with %1").arg(answer->name);
         if (answer != answers.cend() && !answer->refusal.isEmpty())
             why += QStringLiteral(": ") + answer->refusal;
         err(QStringLiteral("not stored: %1 (%2)").arg(name, why));
