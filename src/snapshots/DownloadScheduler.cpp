@@ -1,5 +1,6 @@
 #include "snapshots/DownloadScheduler.h"
 
+#include "log/Log.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/SnapshotFiles.h"
 
@@ -114,6 +115,10 @@ void DownloadScheduler::backlogPass() {
     m_backlogHasRun = true;
     const QDateTime now = m_clock.now();
     const QStringList stems = backlogStems(now);
+    qCInfo(lcScheduler).noquote() << "backlog:" << stems.size() << "minutes"
+                                  << (stems.isEmpty()
+                                          ? QString()
+                                          : stems.first() + QStringLiteral(" to ") + stems.last());
     for (const QString& stem : stems)
         askForMinute(minuteOfStem(stem), now);
     // Before the opening the clock pass begins with the current minute.
@@ -144,6 +149,7 @@ void DownloadScheduler::clockPass() {
     QStringList dueSetAside;
     for (auto it = m_asked.begin(); it != m_asked.end();) {
         if (!it->waiting && !it->onceMore && now >= lastRequest(it->minute)) {
+            qCWarning(lcScheduler).noquote() << it.key() << "given up: its minute is over";
             it = m_asked.erase(it);
             continue;
         }
@@ -170,6 +176,9 @@ void DownloadScheduler::replyHandled(const TransferReply& reply) {
     if (reply.brokeConnection && !reply.requested.isEmpty()) {
         m_lostTo = reply.requested;
         setAsideNow = !m_setAside.contains(reply.requested);
+        if (setAsideNow)
+            qCWarning(lcScheduler).noquote()
+                << reply.requested << "set aside: its reply broke the connection";
         m_setAside.insert(reply.requested);
     }
     const auto it = m_asked.find(reply.requested);
@@ -208,6 +217,7 @@ void DownloadScheduler::connectionOpened() {
     // Whatever went missing while the connection was down, and whatever was
     // given up before: every missing file of the day, once more.
     const QDateTime now = m_clock.now();
+    qCInfo(lcScheduler) << "connection back: every missing file of the day is asked for again";
     for (const QString& stem : backlogStems(now))
         askForMinute(minuteOfStem(stem), now);
 }
