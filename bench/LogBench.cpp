@@ -69,9 +69,8 @@ void BM_FullDayBacklog(benchmark::State& state) {
     QStringList names;
     for (int m = 0; m < 381; ++m)
         names << fileName(QLatin1Char('B'), m) << fileName(QLatin1Char('S'), m);
-    LogSetting log(state.range(0) != 0);
-    qint64 longest = 0;
-    for (auto _ : state) {
+    // The whole day once: the server makes each file at its first request.
+    const auto fetchAll = [&] {
         QTemporaryDir data;
         TransferEngine engine(QStringLiteral("127.0.0.1"), server.port(), data.path());
         int answered = 0;
@@ -81,13 +80,19 @@ void BM_FullDayBacklog(benchmark::State& state) {
                 engine.request(name);
         });
         engine.start();
-        longest = std::max(longest, bench::longestStallUntil([&] { return answered == names.size(); }));
+        const qint64 stall = bench::longestStallUntil([&] { return answered == names.size(); });
         engine.stop();
-    }
+        return stall;
+    };
+    fetchAll();
+    LogSetting log(state.range(0) != 0);
+    qint64 longest = 0;
+    for (auto _ : state)
+        longest = std::max(longest, fetchAll());
     state.counters["longest_stall_ms"] = double(longest);
     state.counters["log_bytes"] = double(log.bytesWritten());
 }
-BENCHMARK(BM_FullDayBacklog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FullDayBacklog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // The auto run: a replay window in auto mode following 10 minutes of an
 // archived day (2,500 stocks on both sides) at 60×; the time is the wall
