@@ -182,6 +182,9 @@ QList<QSqlRecord> CustomerDb::exec(const QString& sql, const Params& params) {
     // buffer, say): that must not pass for the end of the rows.
     if (query.lastError().type() != QSqlError::NoError)
         throw Error(errorText(query.lastError()));
+    // The statement's first words name it; its values never reach the log.
+    qCInfo(lcMemberDb).noquote() << sql.simplified().section(u' ', 0, 3) << "… answered" << rows.size()
+                                 << "rows";
     return rows;
 }
 
@@ -191,6 +194,8 @@ qint64 CustomerDb::execChanging(const QString& sql, const Params& params) {
         query.bindValue(name, value);
     if (!query.exec())
         failed(query);
+    qCInfo(lcMemberDb).noquote() << sql.simplified().section(u' ', 0, 3) << "… changed"
+                                 << query.numRowsAffected() << "rows";
     return query.numRowsAffected();
 }
 
