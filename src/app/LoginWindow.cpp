@@ -8,6 +8,7 @@
 #include "common/WindowStyle.h"
 #include "help/ManualWindow.h"
 #include "help/NoticeCheck.h"
+#include "mainwindow/LogWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "memberdb/Credentials.h"
 #include "members/AccountLookupWindow.h"
@@ -53,6 +54,8 @@ LoginWindow::LoginWindow(AppContext& context, UrlOpener& urlOpener, QWidget* par
     connectGuarded(m_ui->passwordChangeAction, &QAction::triggered, this, messages,
                    &LoginWindow::openPasswordChangeWindow);
     connectGuarded(m_ui->manualAction, &QAction::triggered, this, messages, &LoginWindow::openManualWindow);
+    // A member who cannot sign in needs the log most.
+    connect(m_ui->logAction, &QAction::triggered, this, [this] { LogWindow::showFor(m_ctx.folder); });
 
     guarded(messages, [this] {
         // The saved ID first, so that it is in place even when the connection fails.

@@ -4,12 +4,26 @@
 #include "common/DesktopUrlOpener.h"
 #include "common/Error.h"
 #include "common/KoreanLocale.h"
+#include "common/Leftovers.h"
 #include "common/SingleInstance.h"
 #include "common/TradingClock.h"
 #include "help/ServiceClockCheck.h"
+#include "log/CrashReport.h"
+#include "log/Diagnostics.h"
+#include "log/Log.h"
+#include "log/LogHandler.h"
+#include "log/LogWriter.h"
+#include "mainwindow/LogWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSysInfo>
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +34,7 @@ namespace vantorel {
 namespace {
 
 const char kHelp[] =
-    "사용법: vantorel [--help | --version]\n"
+    "사용법: vantorel [--help | --version | --diagnostics FILE]\n"
     "\n"
     "모르윅 프로그램(Vantorel): 회원 전용 주식 신호 스냅숏 서비스의 데스크톱 프로그램입니다.\n"
     "인자 없이 시작하면 로그인 창이 열립니다. 같은 사용자가 다시 시작하면 새 창을 열지 않고\n"
@@ -28,16 +42,100 @@ const char kHelp[] =
     "\n"
     "  --help     이 도움말을 보이고 끝냅니다\n"
     "  --version  판 번호를 보이고 끝냅니다\n"
+    "  --diagnostics FILE\n"
+    "             지원팀에 보낼 진단 파일(.tar.gz: 기록, 오류 보고서, 설정)을 쓰고 끝냅니다\n"
     "\n"
     "파일: 실행 파일 옆에 settings.ini가 있거나 그 폴더에 쓸 수 있으면(설치하지 않은 프로그램)\n"
     "모든 파일이 실행 파일 옆에 있습니다. 설치한 프로그램은 사용자 폴더를 씁니다:\n"
     "  ~/.config/Vantorel/        settings.ini, layout.json, watchlist.json\n"
-    "  ~/.local/share/Vantorel/Data   받은 스냅숏 파일 (프로그램을 닫으면 지웁니다)\n";
+    "  ~/.local/share/Vantorel/Data   받은 스냅숏 파일 (프로그램을 닫으면 지웁니다)\n"
+    "  ~/.local/share/Vantorel/log    하루 한 파일의 기록(14일, 모두 50 MB까지)과 오류 보고서\n";
+
+// The screens as the desktop has them, or why there are none.
+QString describeScreens() {
+    QStringList lines;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        lines << QStringLiteral("%1: %2x%3 at %4,%5, scale %6, %7 dpi")
+                     .arg(screen->name())
+                     .arg(g.width())
+                     .arg(g.height())
+                     .arg(g.x())
+                     .arg(g.y())
+                     .arg(screen->devicePixelRatio())
+                     .arg(screen->logicalDotsPerInch());
+    }
+    return lines.isEmpty() ? QStringLiteral("(none)") : lines.join(u'\n');
+}
+
+// vantorel --diagnostics FILE: answers without a display, as --version does;
+// with one, the bundle tells its screens.
+int writeDiagnosticsFile(int argc, char* argv[], const QString& file) {
+    const bool display =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const std::unique_ptr<QCoreApplication> app = display ? std::make_unique<QGuiApplication>(argc, argv)
+                                                          : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
+    try {
+        writeDiagnostics(ProgramFolder::ofExecutable(),
+                         display ? describeScreens()
+                                 : QStringLiteral("(no display: written from the command line)"),
+                         file);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "%s\n", e.text().toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("%s\n", QFile::encodeName(file).constData());
+    return 0;
+}
+
+// The log of the day, from the claim on: the program's own writer, the crash
+// handler beside it, and the start's line.
+std::unique_ptr<LogWriter> startLog(const ProgramFolder& folder) {
+    const QString folderPath = logFolder(folder);
+    QDir().mkpath(folderPath);
+    auto writer = std::make_unique<LogWriter>(folderPath);
+    installLogHandler({writer.get(), false});
+    installCrashHandler(folderPath, QStringLiteral(VANTOREL_VERSION));
+    qCInfo(lcApp).noquote() << "vantorel" << VANTOREL_VERSION << "starts; Qt" << qVersion() << "on"
+                            << QSysInfo::prettyProductName() << QSysInfo::kernelVersion() << ";"
+                            << (folder.isPortable() ? "portable" : "installed") << "; config"
+                            << folder.configFolder() << "; data" << folder.dataLocation() << "; log"
+                            << folderPath;
+    return writer;
+}
+
+// A crash of an earlier run, told once: where its report is, and the 기록 window.
+void tellOfCrashes(const QStringList& reports, const ProgramFolder& folder, QWidget* over) {
+    if (reports.isEmpty())
+        return;
+    qCWarning(lcApp).noquote() << "the last run closed unexpectedly; report:"
+                               << reports.join(QStringLiteral(", "));
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
+                        QStringLiteral("지난번에 프로그램이 예기치 않게 종료되었습니다.\n오류 보고서: %1")
+                            .arg(QDir::toNativeSeparators(reports.last())),
+                        QMessageBox::Ok, over);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("crashNoticeBox"));
+    QPushButton* open = box->addButton(QStringLiteral("기록 보기"), QMessageBox::ActionRole);
+    open->setObjectName(QStringLiteral("crashNoticeLogButton"));
+    QObject::connect(open, &QPushButton::clicked, over, [folder] { LogWindow::showFor(folder); });
+    box->open();
+}
 
 } // namespace
 
 std::optional<int> answerCommandLine(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--diagnostics") == 0) {
+            if (i + 1 >= argc) {
+                std::fputs("vantorel --diagnostics FILE: 파일 이름이 없습니다\n", stderr);
+                return 2;
+            }
+            return writeDiagnosticsFile(argc, argv, QFile::decodeName(argv[i + 1]));
+        }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("vantorel %s\n", VANTOREL_VERSION);
             return 0;
@@ -76,6 +174,12 @@ int runProgram(Messages& messages, const Clock& clock, Config config) {
         messages.show(e.text());
         return 1;
     }
+    const std::unique_ptr<LogWriter> log = startLog(folder);
+    const auto stopLog = qScopeGuard([] { removeLogHandler(); });
+    // What a run that did not close left: no one else uses these folders now.
+    for (const QString& path : removeLeftovers(folder, QDir::tempPath()))
+        qCInfo(lcApp).noquote() << "removed what an earlier run left:" << path;
+    const QStringList crashes = finishCrashReports(logFolder(folder));
     // The trading clock follows the service's, measured now and every hour;
     // until the first answer it is the PC's.
     TradingClock trading(clock);
@@ -84,13 +188,16 @@ int runProgram(Messages& messages, const Clock& clock, Config config) {
     QStringList problems;
     ExchangeCalendar calendar = ExchangeCalendar::withCorrections(folder.calendarFile(), &problems);
     for (const QString& problem : std::as_const(problems))
-        std::fprintf(stderr, "vantorel: %s\n", qPrintable(problem));
+        qCWarning(lcApp).noquote() << problem;
     AppContext context{messages, trading, folder, std::move(config), std::move(calendar)};
     DesktopUrlOpener urlOpener;
     LoginWindow login(context, urlOpener);
     QObject::connect(instance.get(), &SingleInstance::showRequested, &login, &LoginWindow::bringForward);
     login.show();
-    return QApplication::exec();
+    tellOfCrashes(crashes, folder, &login);
+    const int code = QApplication::exec();
+    qCInfo(lcApp) << "vantorel ends with exit code" << code;
+    return code;
 }
 
 } // namespace vantorel

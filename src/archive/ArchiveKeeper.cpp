@@ -3,6 +3,7 @@
 #include "archive/DayArchiveWriter.h"
 #include "common/Error.h"
 #include "common/ProfileIni.h"
+#include "log/Log.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -46,6 +47,7 @@ ArchiveKeeper::~ArchiveKeeper() {
 }
 
 void ArchiveKeeper::report(const QString& text) {
+    qCWarning(lcArchive).noquote() << text;
     // Dropped with the keeper if it is gone by then (it waits for its tasks).
     QMetaObject::invokeMethod(
         this, [this, text] { emit problem(text); }, Qt::QueuedConnection);
@@ -63,6 +65,7 @@ void ArchiveKeeper::start(int days) {
             return;
         }
         QStringList problems;
+        qCInfo(lcArchive) << "keeping the days in" << m_archive << ", at most" << days << "days";
         m_writer->prune(days, &problems);
         for (const QString& p : std::as_const(problems))
             report(p);
@@ -102,9 +105,11 @@ void ArchiveKeeper::keep(const QString& fileName) {
             report(why);
         if (last && !m_writer->writeIndex(&why))
             report(why);
-        else if (added)
+        else if (added) {
+            qCDebug(lcArchive).noquote() << "kept" << fileName;
             QMetaObject::invokeMethod(
                 this, [this, fileName] { emit kept(fileName); }, Qt::QueuedConnection);
+        }
     });
 }
 

@@ -1,5 +1,7 @@
 #include "common/MessageBoxes.h"
 
+#include "log/Log.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -7,6 +9,7 @@
 namespace vantorel {
 
 void MessageBoxes::show(const QString& text) {
+    qCWarning(lcUi).noquote() << "message box:" << text;
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     // The text may come from the network: markup in it stays text, never a link.
@@ -15,6 +18,7 @@ void MessageBoxes::show(const QString& text) {
 }
 
 void MessageBoxes::standardError(const QString& text) {
+    qCWarning(lcUi).noquote() << "message box:" << text;
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     // The text may come from the network: markup in it stays text, never a link.
@@ -23,6 +27,7 @@ void MessageBoxes::standardError(const QString& text) {
 }
 
 void MessageBoxes::openNotice(const QString& kind, const QString& text, std::function<void()> closed) {
+    qCWarning(lcUi).noquote() << "notice box" << kind << ":" << text;
     // A window of its own: a window it stood over may close first, which would
     // take the notice with it and leave its kind counted as open.
     auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok);

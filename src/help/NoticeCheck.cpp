@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/ReplyWait.h"
+#include "log/Log.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -68,6 +69,8 @@ void checkNoticeAndOpen(const Config::Site& site, UrlOpener& opener) {
                         .arg(url.toString(), QString::number(status),
                              reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
 
+    qCInfo(lcNotice).noquote() << "notice check" << url.toString() << "answered"
+                               << QString::fromUtf8(answer.left(16));
     if (answer == "EXISTS")
         opener.open(noticePageUrl(site));
 }

@@ -17,6 +17,7 @@
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
 #include "mainwindow/ArchiveSettingsDialog.h"
+#include "mainwindow/LogWindow.h"
 #include "mainwindow/ReplayDialog.h"
 #include "mainwindow/ReplaySession.h"
 #include "snapshots/SnapshotFiles.h"
@@ -125,6 +126,9 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     // A replay is opened from today's window only, and so are the days kept,
     // whose minutes open replays.
     m_ui->replayButton->setVisible(m_role == Role::Today);
+    // The log is the program's, not a replay's: today's window opens it.
+    connect(m_ui->logButton, &QPushButton::clicked, this, [this] { LogWindow::showFor(m_ctx.folder); });
+    m_ui->logButton->setVisible(m_role == Role::Today);
     m_ui->stockDaysButton->setVisible(m_role == Role::Today);
     connect(m_ui->stockDaysButton, &QPushButton::clicked, this, [this] {
         guarded(m_ctx.messages, [this] { openStockDaysWindow(m_ui->stockCodeField->text().trimmed()); });
@@ -155,6 +159,7 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
         {m_ui->stockDaysButton, {Qt::CTRL | Qt::Key_D}},
         {m_ui->replayButton, {Qt::CTRL | Qt::Key_P}},
         {m_ui->archiveSettingsButton, {Qt::CTRL | Qt::Key_K}},
+        {m_ui->logButton, {Qt::CTRL | Qt::Key_G}},
         {m_ui->resetButton, {Qt::CTRL | Qt::SHIFT | Qt::Key_Delete}},
         {m_ui->manualModeButton, {Qt::ALT | Qt::Key_1}},
         {m_ui->autoModeButton, {Qt::ALT | Qt::Key_2}},

@@ -1,4 +1,6 @@
 #include "mainwindow/ReplaySession.h"
+
+#include "common/Leftovers.h"
 #include "watch/WatchList.h"
 
 #include "archive/DayArchive.h"
@@ -26,7 +28,7 @@ QDateTime dayEnd(const QDate& day) {
 
 ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObject* parent)
     : QObject(parent)
-    , m_folder(QDir(QDir::tempPath()).filePath(QStringLiteral("vantorel-replay-XXXXXX")))
+    , m_folder(replayFolderTemplate(QDir::tempPath()))
     , m_replayClock(live.clock, koreaTime(choice.day, choice.start), choice.speed)
     , m_clock(m_replayClock, dayEnd(choice.day))
     , m_ctx{live.messages, m_clock, ProgramFolder(m_folder.path()), live.config, live.calendar} {

@@ -1,6 +1,8 @@
 #include "memberdb/CustomerDb.h"
 
 #include "common/Error.h"
+#include "log/Log.h"
+#include "log/LogSecrets.h"
 
 #include "BuildConfig.h"
 
@@ -90,6 +92,7 @@ void CustomerDb::applySetting(const QString& keyValue) {
     } else if (key == QLatin1String("User_Name")) {
         db.setUserName(value);
     } else if (key == QLatin1String("Password")) {
+        registerSecret(value);
         db.setPassword(value);
     } else if (key == QLatin1String("Port")) {
         bool ok = false;
@@ -116,8 +119,12 @@ void CustomerDb::open() {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (db.isOpen())
         return;
-    if (!db.open())
+    if (!db.open()) {
+        qCWarning(lcMemberDb).noquote()
+            << "cannot connect to" << db.hostName() << db.port() << ":" << errorText(db.lastError());
         throw Error(errorText(db.lastError()));
+    }
+    qCInfo(lcMemberDb).noquote() << "connected to" << db.hostName() << db.port();
     // A row another connection holds (a temporary password waiting for its SMS)
     // must not hold up the window that runs this statement: give up after a
     // moment and report it, as any other failure.
@@ -157,6 +164,8 @@ void CustomerDb::failed(QSqlQuery& query) {
     // statement open a fresh connection.
     if (isLostConnection(error))
         QSqlDatabase::database(m_name, false).close();
+    // The error's text only: the statement's values may hold a digest.
+    qCWarning(lcMemberDb).noquote() << "statement failed:" << errorText(error);
     throw Error(errorText(error));
 }
 
@@ -173,6 +182,9 @@ QList<QSqlRecord> CustomerDb::exec(const QString& sql, const Params& params) {
     // buffer, say): that must not pass for the end of the rows.
     if (query.lastError().type() != QSqlError::NoError)
         throw Error(errorText(query.lastError()));
+    // The statement's first words name it; its values never reach the log.
+    qCInfo(lcMemberDb).noquote() << sql.simplified().section(u' ', 0, 3) << "… answered" << rows.size()
+                                 << "rows";
     return rows;
 }
 
@@ -182,6 +194,8 @@ qint64 CustomerDb::execChanging(const QString& sql, const Params& params) {
         query.bindValue(name, value);
     if (!query.exec())
         failed(query);
+    qCInfo(lcMemberDb).noquote() << sql.simplified().section(u' ', 0, 3) << "… changed"
+                                 << query.numRowsAffected() << "rows";
     return query.numRowsAffected();
 }
 
@@ -216,6 +230,7 @@ QList<QSqlRecord> CustomerDb::call(const QString& procedure, const QVariantList&
     }
     if (query.lastError().type() != QSqlError::NoError)
         failed(query);
+    qCInfo(lcMemberDb).noquote() << procedure << "answered" << rows.size() << "rows";
     return rows;
 }
 

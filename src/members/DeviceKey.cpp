@@ -1,5 +1,7 @@
 #include "members/DeviceKey.h"
 
+#include "log/LogSecrets.h"
+
 #include <QNetworkInterface>
 
 namespace vantorel {
@@ -13,8 +15,10 @@ QString NetworkDeviceKey::read() const {
         if (interface.flags() & QNetworkInterface::IsLoopBack)
             continue;
         const QString address = interface.hardwareAddress();
-        if (!address.isEmpty() && address != QLatin1String("00:00:00:00:00:00"))
+        if (!address.isEmpty() && address != QLatin1String("00:00:00:00:00:00")) {
+            registerSecret(address);
             return address;
+        }
     }
     return {};
 }

@@ -1,5 +1,8 @@
 #include "members/SmsGateway.h"
 
+#include "log/Log.h"
+#include "log/LogSecrets.h"
+
 #include "common/Error.h"
 #include "common/ReplyWait.h"
 
@@ -47,7 +50,10 @@ QSslConfiguration trusting(const QString& caFile) {
 QString generateSixDigitCode() {
     // Not a generator seeded from the clock: a temporary password that can be
     // guessed from the time of the request would let anyone sign in with it.
-    return QString::number(100000 + QRandomGenerator::system()->bounded(900000U));
+    const QString code = QString::number(100000 + QRandomGenerator::system()->bounded(900000U));
+    // A verification code or a temporary password: never in the log.
+    registerSecret(code);
+    return code;
 }
 
 QString smsDate(const QDateTime& now) {
@@ -81,6 +87,9 @@ QByteArray smsBody(const QString& to, const QString& from, const QString& text) 
 
 void sendSms(const SmsConfig& config, const Clock& clock, const QString& phone, const QString& code,
              const QString& prefix) {
+    registerSecret(config.apiKey);
+    registerSecret(config.apiSecret);
+    registerSecret(code);
     const QString date = smsDate(clock.now());
     const QString salt = smsSalt();
     const QString authorization =
@@ -119,10 +128,16 @@ void sendSms(const SmsConfig& config, const Clock& clock, const QString& phone, 
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid()) {
+        qCWarning(lcGateway).noquote() << "SMS not sent:" << reply->errorString();
         throw Error(reply->errorString());
-    if (status.toInt() != 200)
+    }
+    if (status.toInt() != 200) {
+        qCWarning(lcGateway).noquote()
+            << "SMS refused with HTTP" << status.toInt() << ":" << QString::fromUtf8(answer.left(512));
         throw Error(QStringLiteral("SMS 전송 실패: ") + QString::fromUtf8(answer));
+    }
+    qCInfo(lcGateway).noquote() << "SMS accepted by the gateway";
 }
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 #include "snapshots/DownloadScheduler.h"
 
+#include "log/Log.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/SnapshotFiles.h"
 
@@ -124,6 +125,12 @@ void DownloadScheduler::backlogPass() {
     m_backlogHasRun = true;
     const QDateTime now = m_clock.now();
     const QList<QDateTime> minutes = tradingMinutesUntil(now);
+    qCInfo(lcScheduler).noquote() << "backlog:" << minutes.size() << "minutes"
+                                  << (minutes.isEmpty()
+                                          ? QString()
+                                          : minutes.first().toString(QStringLiteral("HHmm")) +
+                                                QStringLiteral(" to ") +
+                                                minutes.last().toString(QStringLiteral("HHmm")));
     for (const QDateTime& minute : minutes)
         askForMinute(minute, now);
     // Before the opening the clock pass begins with the current minute.
@@ -157,6 +164,7 @@ void DownloadScheduler::clockPass() {
     QStringList dueSetAside;
     for (auto it = m_asked.begin(); it != m_asked.end();) {
         if (!it->waiting && !it->onceMore && now >= lastRequest(it->minute)) {
+            qCWarning(lcScheduler).noquote() << it.key() << "given up: its minute is over";
             it = m_asked.erase(it);
             continue;
         }
@@ -183,6 +191,9 @@ void DownloadScheduler::replyHandled(const TransferReply& reply) {
     if (reply.brokeConnection && !reply.requested.isEmpty()) {
         m_lostTo = reply.requested;
         setAsideNow = !m_setAside.contains(reply.requested);
+        if (setAsideNow)
+            qCWarning(lcScheduler).noquote()
+                << reply.requested << "set aside: its reply broke the connection";
         m_setAside.insert(reply.requested);
     }
     const auto it = m_asked.find(reply.requested);
@@ -221,6 +232,7 @@ void DownloadScheduler::connectionOpened() {
     // Whatever went missing while the connection was down, and whatever was
     // given up before: every missing file of the day, once more.
     const QDateTime now = m_clock.now();
+    qCInfo(lcScheduler) << "connection back: every missing file of the day is asked for again";
     for (const QDateTime& minute : tradingMinutesUntil(now))
         askForMinute(minute, now);
 }

@@ -3,6 +3,8 @@
 #include "snapshots/Frames.h"
 #include "snapshots/SnapshotFiles.h"
 
+#include "log/Log.h"
+
 #include <QDir>
 
 #include <utility>
@@ -46,6 +48,29 @@ TransferEngine::TransferEngine(QString host, quint16 port, QString dataFolder, Q
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (m_running && m_socket.state() == QAbstractSocket::UnconnectedState)
             m_socket.connectToHost(m_host, m_port);
+    });
+    // What the engine tells its users goes to the log too.
+    connect(this, &TransferEngine::connected, this,
+            [this] { qCInfo(lcTransfer).noquote() << "connected to" << m_host << m_port; });
+    connect(this, &TransferEngine::connectionLost, this,
+            [](const QString& reason) { qCWarning(lcTransfer).noquote() << "connection lost:" << reason; });
+    connect(this, &TransferEngine::retryScheduled, this,
+            [](int delayMs) { qCInfo(lcTransfer) << "connecting again in" << delayMs << "ms"; });
+    connect(this, &TransferEngine::notice, this,
+            [](const QString& text) { qCWarning(lcTransfer).noquote() << text; });
+    connect(this, &TransferEngine::replyHandled, this, [](const TransferReply& reply) {
+        static const char* const outcomes[] = {"stored", "error", "unknown header", "refused", "failed"};
+        const QString name = reply.name.isEmpty() ? reply.requested : reply.name;
+        // "Not there yet" comes back many times a minute while a file is awaited: debug only.
+        QDebug line = reply.outcome == TransferReply::Outcome::Stored ? QMessageLogger().info(lcTransfer)
+                      : reply.outcome == TransferReply::Outcome::ServerError
+                          ? QMessageLogger().debug(lcTransfer)
+                          : QMessageLogger().warning(lcTransfer);
+        line.noquote() << name << outcomes[static_cast<int>(reply.outcome)] << reply.bytes << "bytes";
+        if (!reply.refusal.isEmpty())
+            line << QStringLiteral("(%1)").arg(reply.refusal);
+        if (reply.brokeConnection)
+            line << "- the connection is given up";
     });
 }
 

@@ -1,5 +1,7 @@
 #include "watch/AlertNotifier.h"
 
+#include "log/Log.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -64,6 +66,13 @@ AlertNotifier::~AlertNotifier() {
 void AlertNotifier::notify(const QList<Alert>& alerts) {
     if (alerts.isEmpty())
         return;
+    for (const Alert& alert : alerts)
+        qCInfo(lcAlerts).noquote() << QStringLiteral("%1 %2 %3 %4: 매수합 %5, before %6")
+                                          .arg(alert.minute, 4, 10, QLatin1Char('0'))
+                                          .arg(alert.code, alert.name)
+                                          .arg(ruleName(alert.rule.kind))
+                                          .arg(alert.value)
+                                          .arg(alert.previous);
     // A burst within one minute (several results, or several rules) is one notice.
     const int minute = alerts.first().minute;
     if (minute != m_minute)

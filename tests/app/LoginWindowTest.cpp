@@ -138,15 +138,17 @@ TEST_F(LoginWindowTest, OpensWithItsLayout) {
     EXPECT_EQ(control<QAction>(*login, "lookupAction")->text(), QStringLiteral("ID,비밀번호 찾기"));
     EXPECT_EQ(control<QAction>(*login, "passwordChangeAction")->text(), QStringLiteral("비밀번호 변경"));
     EXPECT_EQ(control<QAction>(*login, "manualAction")->text(), QStringLiteral("설명서"));
-    // The bar holds the settings menu, then the manual; the menu its three items.
+    EXPECT_EQ(control<QAction>(*login, "logAction")->text(), QStringLiteral("기록"));
+    // The bar holds the settings menu, then the manual and the log; the menu its three items.
     const QList<QAction*> bar = login->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
+    ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[0]->text(), QStringLiteral("설정"));
     ASSERT_NE(bar[0]->menu(), nullptr);
     EXPECT_EQ(bar[0]->menu()->actions(), (QList<QAction*>{control<QAction>(*login, "signUpAction"),
                                                           control<QAction>(*login, "lookupAction"),
                                                           control<QAction>(*login, "passwordChangeAction")}));
     EXPECT_EQ(bar[1], control<QAction>(*login, "manualAction"));
+    EXPECT_EQ(bar[2], control<QAction>(*login, "logAction"));
     EXPECT_EQ(nextTabStop(id), password);
     EXPECT_EQ(nextTabStop(password), saveIdBox(*login));
     EXPECT_EQ(nextTabStop(saveIdBox(*login)), signInButton);

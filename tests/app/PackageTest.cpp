@@ -4,6 +4,7 @@
 
 #include "DataServerProcess.h"
 #include "common/ProfileIni.h"
+#include "log/LogWriter.h"
 #include "support/DrivenProgram.h"
 #include "support/MemberDb.h"
 #include "support/ToolProcess.h"
@@ -223,6 +224,9 @@ TEST_P(PackagedProgram, SignsInAndKeepsTheMembersFilesInTheMembersFolders) {
     EXPECT_EQ(program.finish(), 0);
     EXPECT_TRUE(QFileInfo::exists(QDir(configFolder).filePath(QStringLiteral("layout.json"))));
     EXPECT_EQ(QDir(dataFolder).entryList(QDir::Files), QStringList());
+    // The run's log, beside Data in the member's folders or beside the program.
+    EXPECT_TRUE(QFileInfo::exists(
+        QDir(dataFolder).filePath(QStringLiteral("../log/") + LogWriter::fileName(QDate::currentDate()))));
 
     QStringList made = everythingUnder(unpacked.root());
     for (const QString& path : before)
@@ -230,7 +234,11 @@ TEST_P(PackagedProgram, SignsInAndKeepsTheMembersFilesInTheMembersFolders) {
     if (c.portable) {
         EXPECT_FALSE(QFileInfo::exists(QDir(config).filePath(QStringLiteral("Vantorel"))));
         EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QStringLiteral("Vantorel"))));
-        EXPECT_EQ(made, (QStringList{QStringLiteral("usr/bin/Data"), QStringLiteral("usr/bin/layout.json")}));
+        // The day's log stands beside Data too.
+        EXPECT_EQ(made,
+                  (QStringList{QStringLiteral("usr/bin/Data"), QStringLiteral("usr/bin/layout.json"),
+                               QStringLiteral("usr/bin/log"),
+                               QStringLiteral("usr/bin/log/") + LogWriter::fileName(QDate::currentDate())}));
     } else {
         EXPECT_EQ(made, QStringList()) << "written beside the program";
     }

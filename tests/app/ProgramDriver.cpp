@@ -9,6 +9,8 @@
 // and takes commands on standard input, one line each:
 //   other                opens another window and activates it
 //   close                closes the front window (the main window once signed in)
+//   open-log             presses "기록 보기" in the notice of an earlier run's crash
+//   windows              tells "windows <name> <name> ...", the windows shown, sorted
 //
 // program_driver [--database FILE] [--data-port N] [--now YYYY-MM-DDTHH:MM:SS]
 //                [--sign-in ID PASSWORD]
@@ -108,6 +110,20 @@ void obey(const QByteArray& command, QWidget& other) {
     if (command == "other") {
         other.show();
         other.activateWindow();
+    } else if (command == "windows") {
+        QStringList names;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                names << widget->objectName();
+        }
+        names.sort();
+        tell(QStringLiteral("windows ") + names.join(u' '));
+    } else if (command == "open-log") {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("crashNoticeBox") && widget->isVisible())
+                QTest::mouseClick(test::control<QPushButton>(*widget, "crashNoticeLogButton"),
+                                  Qt::LeftButton);
+        }
     } else if (command == "close" && login) {
         if (login->mainWindow() && login->mainWindow()->isVisible())
             login->mainWindow()->close();

@@ -103,5 +103,42 @@ TEST(SingleInstance, CopiesInTwoFoldersRunSideBySide) {
     EXPECT_EQ(second.finish(), 0);
 }
 
+// An earlier run that crashed (a real process, crashed on purpose) is told of
+// once, at the next start, and its notice opens the 기록 window.
+TEST(CrashNotice, TheNextStartTellsOfTheCrashOnceAndOpensTheLog) {
+    ProgramCopy copy;
+    ASSERT_TRUE(QDir().mkpath(copy.file(QStringLiteral("log"))));
+    QProcess crash;
+    crash.start(test::toolPath(QStringLiteral("crash_child")),
+                {copy.file(QStringLiteral("log")), QStringLiteral("segv")});
+    ASSERT_TRUE(crash.waitForFinished(30000));
+    ASSERT_EQ(QDir(copy.file(QStringLiteral("log"))).entryList({QStringLiteral("crash-*.raw")}).size(), 1);
+
+    {
+        DrivenProgram next(copy.file(QStringLiteral("program_driver")), {});
+        ASSERT_TRUE(next.waitFor(QStringLiteral("activated crashNoticeBox")));
+        next.command("windows");
+        QString shown;
+        ASSERT_TRUE(next.waitFor(QStringLiteral("windows "), &shown));
+        EXPECT_EQ(shown, QStringLiteral("LoginWindow crashNoticeBox"));
+        next.command("open-log");
+        ASSERT_TRUE(next.waitFor(QStringLiteral("activated LogWindow")));
+        next.command("close");
+        EXPECT_EQ(next.finish(), 0);
+    }
+    const QStringList reports = QDir(copy.file(QStringLiteral("log"))).entryList({QStringLiteral("crash-*")});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].endsWith(QStringLiteral(".txt")));
+
+    DrivenProgram after(copy.file(QStringLiteral("program_driver")), {});
+    ASSERT_TRUE(after.waitFor(QStringLiteral("activated LoginWindow")));
+    after.command("windows");
+    QString shown;
+    ASSERT_TRUE(after.waitFor(QStringLiteral("windows "), &shown));
+    EXPECT_EQ(shown, QStringLiteral("LoginWindow"));
+    after.command("close");
+    EXPECT_EQ(after.finish(), 0);
+}
+
 } // namespace
 } // namespace vantorel

@@ -330,5 +330,72 @@ TEST(Cli, FetchSucceedsOnlyWhenEveryNameWasStoredAndNamesTheOthers) {
     EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("A.dat"))));
 }
 
+// A file whose reply is cut off mid-file and which the server then has no
+// more is named with the reason it was not stored, whichever place it holds
+// among the names and on the line: never "stored".
+TEST(Cli, AFileCutOffAndThenRefusedIsNamedWithItsReason) {
+    struct Case {
+        QStringList names;
+        QStringList stored;
+    };
+    const QString buy = QStringLiteral("B20250101_0911.dat");
+    const QString sell = QStringLiteral("S20250101_0911.dat");
+    for (const Case& c : {Case{{buy}, {}}, Case{{buy, sell}, {sell}}, Case{{sell, buy}, {sell}}}) {
+        SCOPED_TRACE(c.names.join(u' ').toStdString());
+        test::ScriptedServer server;
+        // The first connection sends the first reply's beginning and nothing
+        // more; then the sell file comes whole and the buy file is no more.
+        int asked = 0;
+        server.answerEach([&](const QString& name) {
+            if (server.connections() == 1)
+                return ++asked == 1 ? test::fileFrameWithLength(test::nameBytes(name.toUtf8()), 100,
+                                                                QByteArray(40, 'x'))
+                                    : QByteArray();
+            return name == sell ? test::fileFrame(test::nameBytes(name.toUtf8()), "abc") : test::erroFrame();
+        });
+        QTemporaryDir dir;
+        QProcess fetch;
+        fetch.start(test::toolPath(QStringLiteral("vantorel-cli")),
+                    QStringList{QStringLiteral("fetch"), QStringLiteral("--server"),
+                                QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"),
+                                dir.path()} +
+                        c.names);
+        ASSERT_TRUE(waitUntil([&] { return server.connections() >= 1 && server.received().size() >= 262; }));
+        test::spin(100);
+        server.dropClient();
+        ASSERT_TRUE(waitUntil([&] { return fetch.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(fetch.exitCode(), 1);
+        const QByteArray err = fetch.readAllStandardError();
+        EXPECT_TRUE(err.contains("not stored: B20250101_0911.dat (error)\n")) << err.toStdString();
+        EXPECT_EQ(err.count("not stored: "), 1) << err.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), c.stored);
+    }
+}
+
+// The reply to a request that stores another file (a stream out of step, as
+// after a reply cut off and its end sent later) does not make the name asked
+// for stored, and the line says what came instead.
+TEST(Cli, ANameAnsweredWithAnotherFileIsNotStored) {
+    test::ScriptedServer server;
+    const QString first = QStringLiteral("B20250101_0911.dat");
+    const QString other = QStringLiteral("S20250101_0911.dat");
+    server.answerEach([&](const QString& name) {
+        return name == first ? test::fileFrame(test::nameBytes(first.toUtf8()), "ab")
+                             : test::fileFrame(test::nameBytes(other.toUtf8()), "abc");
+    });
+    QTemporaryDir dir;
+    QProcess fetch;
+    fetch.start(test::toolPath(QStringLiteral("vantorel-cli")),
+                {QStringLiteral("fetch"), QStringLiteral("--server"),
+                 QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--out"), dir.path(),
+                 first, QStringLiteral("B20250101_0912.dat")});
+    ASSERT_TRUE(waitUntil([&] { return fetch.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(fetch.exitCode(), 1);
+    const QByteArray err = fetch.readAllStandardError();
+    EXPECT_TRUE(err.contains("not stored: B20250101_0912.dat (answered with S20250101_0911.dat)\n"))
+        << err.toStdString();
+    EXPECT_EQ(err.count("not stored: "), 1) << err.toStdString();
+}
+
 } // namespace
 } // namespace vantorel

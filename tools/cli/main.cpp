@@ -16,6 +16,8 @@
 //   vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD --out DIR
 //   vantorel-cli calendar [--json] [--from YYYYMMDD] [--until YYYYMMDD]
 //   vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE
+// Before the command: --verbose writes the program's log lines (debug too) to
+// standard error, --log FILE appends them to FILE.
 #include "Alerts.h"
 #include "Archive.h"
 #include "Calendar.h"
@@ -35,6 +37,7 @@
 #include "comparison/Comparison.h"
 #include "comparison/GridLoader.h"
 #include "comparison/GridRoutines.h"
+#include "log/LogHandler.h"
 #include "members/SmsGateway.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferEngine.h"
@@ -46,11 +49,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace vantorel;
@@ -79,7 +86,8 @@ int usage() {
         "       vantorel-cli archive [--json] [--archive FOLDER] add DIR | list | extract --date YYYYMMDD "
         "--out DIR\n"
         "       vantorel-cli calendar [--json] [--from YYYYMMDD] [--until YYYYMMDD]\n"
-        "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE"));
+        "       vantorel-cli sms [--endpoint URL] [--ca-file PEM] [--json] [--] PHONE PREFIX CODE\n"
+        "       before any command: --verbose (the log to standard error), --log FILE (appended to FILE)"));
     return 2;
 }
 
@@ -293,6 +301,10 @@ int fetch(QStringList args, bool json) {
         const auto answer = answers.constFind(name);
         QString why =
             answer == answers.cend() ? QStringLiteral("no answer") : cli::outcomeName(answer->outcome);
+        // Its request was answered with another file (a stream out of step
+        // after a reply cut off, say): that one was stored, this one was not.
+        if (answer != answers.cend() && answer->outcome == TransferReply::Outcome::Stored)
+            why = QStringLiteral("answered with %1").arg(answer->name);
         if (answer != answers.cend() && !answer->refusal.isEmpty())
             why += QStringLiteral(": ") + answer->refusal;
         err(QStringLiteral("not stored: %1 (%2)").arg(name, why));
@@ -369,6 +381,33 @@ int main(int argc, char* argv[]) {
     // without --archive find the days kept where the program keeps them.
     QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
     QStringList args = QCoreApplication::arguments().mid(1);
+    // The log's options come before the command.
+    bool verbose = false;
+    QString logPath;
+    while (!args.isEmpty()) {
+        if (args.first() == QLatin1String("--verbose")) {
+            verbose = true;
+            args.removeFirst();
+        } else if (args.first() == QLatin1String("--log") && args.size() > 1) {
+            logPath = args.at(1);
+            args.remove(0, 2);
+        } else {
+            break;
+        }
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> logStream(nullptr, std::fclose);
+    if (!logPath.isEmpty()) {
+        logStream.reset(std::fopen(QFile::encodeName(logPath).constData(), "ab"));
+        if (!logStream) {
+            err(QStringLiteral("cannot write the log to %1: %2")
+                    .arg(logPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return 1;
+        }
+    }
+    if (verbose || logStream)
+        QLoggingCategory::setFilterRules(QStringLiteral("vantorel.*.debug=true"));
+    installLogHandler({nullptr, verbose, logStream.get()});
+    const auto stopLog = qScopeGuard([] { removeLogHandler(); });
     // "sms" reads its own arguments, where "--json" may be a value; a "--json"
     // before the command counts for it as for the others.
     const qsizetype smsAt = args.indexOf(QStringLiteral("sms"));
