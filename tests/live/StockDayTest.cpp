@@ -107,6 +107,13 @@ TEST_F(StockDayTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference) {
          {"090000,005930,삼성전자, 7"},
          {QStringLiteral("09 : 00"), QStringLiteral("0"), QStringLiteral(" 7"), QStringLiteral("-7")},
          QStringLiteral("삼성전자")},
+        // The index keeps plain numbers as numbers: any other writing stays.
+        {"counts keep their own writing",
+         {"090000,005930,삼성전자,007"},
+         {"090000,005930,삼성전자,123456"},
+         {QStringLiteral("09 : 00"), QStringLiteral("007"), QStringLiteral("123456"),
+          QStringLiteral("-123449")},
+         QStringLiteral("삼성전자")},
         {"first line of the code wins in a long file",
          longFile(7),
          longFile(3),
