@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace vantorel {
 
 DayIndex::DayIndex(QString dataFolder, QObject* parent)
@@ -85,9 +87,9 @@ std::optional<DayIndex::SideCount> DayIndex::find(const QString& fileName, const
     if (file == m_files.cend() || id == m_ids.end() || id->second >= m_slotOfCode.size())
         return std::nullopt;
     const quint32 slot = m_slotOfCode[id->second] - 1;
-    if (slot >= file->counts.size() || file->counts[slot] == 0)
+    const quint32 count = file->count(slot);
+    if (count == 0)
         return std::nullopt;
-    const quint32 count = file->counts[slot];
     quint32 name = m_slotName[slot];
     const auto other =
         std::lower_bound(file->otherNames.begin(), file->otherNames.end(), std::pair(slot, quint32(0)));
@@ -117,7 +119,8 @@ qint64 DayIndex::memoryUse() const {
     QReadLocker lock(&m_lock);
     qint64 bytes = 0;
     for (const FileRecord& file : m_files)
-        bytes += qint64(sizeof(FileRecord) + file.counts.capacity() * sizeof(quint32) +
+        bytes += qint64(sizeof(FileRecord) + file.narrowCounts.capacity() * sizeof(quint16) +
+                        file.wideCounts.capacity() * sizeof(quint32) +
                         file.otherNames.capacity() * sizeof(std::pair<quint32, quint32>));
     for (const QString& text : m_texts)
         bytes += qint64(sizeof(QString) + text.capacity() * 2 + 64); // the map's node, roughly
@@ -251,13 +254,14 @@ void DayIndex::read(const QString& fileName, quint64 generation) {
         remember(i, entries[i]);
     }
     // The first line of each code is the one that counts.
+    std::vector<quint32> counts;
     for (const Entry& entry : entries) {
         const quint32 slot = slotOf(entry);
-        if (record.counts.size() <= slot)
-            record.counts.resize(m_slotName.size());
-        if (record.counts[slot] != 0)
+        if (counts.size() <= slot)
+            counts.resize(m_slotName.size());
+        if (counts[slot] != 0)
             continue;
-        record.counts[slot] = entry.count;
+        counts[slot] = entry.count;
         if (entry.name != m_slotName[slot])
             record.otherNames.emplace_back(slot, entry.name);
         // Stock codes are six characters: this leaves out the heading line.
@@ -270,7 +274,15 @@ void DayIndex::read(const QString& fileName, quint64 generation) {
             source = {fileName, entry.name};
         }
     }
-    record.counts.shrink_to_fit();
+    const auto fitsNarrow = [](quint32 count) { return (count & ~kTextCount) < kNarrowText; };
+    if (std::all_of(counts.begin(), counts.end(), fitsNarrow)) {
+        record.narrowCounts.reserve(counts.size());
+        for (const quint32 count : counts)
+            record.narrowCounts.push_back(
+                quint16(count & kTextCount ? kNarrowText | (count & ~kTextCount) : count));
+    } else {
+        record.wideCounts.assign(counts.begin(), counts.end());
+    }
     std::sort(record.otherNames.begin(), record.otherNames.end());
     record.otherNames.shrink_to_fit();
     m_files.insert(fileName, std::move(record));
@@ -286,6 +298,10 @@ void DayIndex::finished(const QString& fileName, quint64 generation) {
             return;
     }
     m_reading.remove(fileName);
+    // The readers' threads each kept the memory of the files they decoded:
+    // once nothing is being read, it goes back to the system.
+    if (m_reading.isEmpty())
+        malloc_trim(0);
     emit fileRead(fileName);
     // A waiter's callback may add waiters: take the ready ones out first.
     std::vector<Waiter> ready;

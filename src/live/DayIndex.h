@@ -77,18 +77,27 @@ private:
         quint32 name;
         quint32 count;
     };
+    static constexpr quint32 kTextCount = 0x80000000u;
+    static constexpr quint32 kNarrowText = 0x8000u;
     // A file's counts by stock slot (0: the file does not list the stock),
     // each a plain number plus one, or kTextCount with the id of a count that
-    // is no plain number; and the names that differ from the slot's own, by
-    // slot. Some 10 KB a file of 2,500 stocks.
+    // is no plain number: in 16 bits each when they all fit, kNarrowText in
+    // place of kTextCount (some 5 KB a file of 2,500 stocks). And the names that differ from the slot's own,
+    // by slot.
     struct FileRecord {
         State state = State::Unread;
         qint64 size = -1;
         QDateTime modified;
-        std::vector<quint32> counts;
+        std::vector<quint16> narrowCounts;
+        std::vector<quint32> wideCounts;
         std::vector<std::pair<quint32, quint32>> otherNames;
+        quint32 count(quint32 slot) const {
+            if (!wideCounts.empty())
+                return slot < wideCounts.size() ? wideCounts[slot] : 0;
+            const quint32 narrow = slot < narrowCounts.size() ? narrowCounts[slot] : 0;
+            return narrow & kNarrowText ? kTextCount | (narrow & ~kNarrowText) : narrow;
+        }
     };
-    static constexpr quint32 kTextCount = 0x80000000u;
     struct Waiter {
         QSet<QString> missing;
         QPointer<QObject> context;
