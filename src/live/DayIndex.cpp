@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 namespace vantorel {
 
@@ -298,10 +300,12 @@ void DayIndex::finished(const QString& fileName, quint64 generation) {
             return;
     }
     m_reading.remove(fileName);
+#if defined(__GLIBC__)
     // The readers' threads each kept the memory of the files they decoded:
-    // once nothing is being read, it goes back to the system.
+    // once nothing is being read, it goes back to the system, off this thread.
     if (m_reading.isEmpty())
-        malloc_trim(0);
+        m_pool.start([] { malloc_trim(0); });
+#endif
     emit fileRead(fileName);
     // A waiter's callback may add waiters: take the ready ones out first.
     std::vector<Waiter> ready;
