@@ -193,6 +193,8 @@ void BM_ProgramResidentAfterTheDay(benchmark::State& state) {
             loop.exec();
             main.dayIndex().waitForIdle();
             QCoreApplication::processEvents();
+            // What the index gives back once idle, given back.
+            main.dayIndex().waitForIdle();
             state.counters["files"] = double(data.entryList(QDir::Files).size());
             state.counters["resident_MB"] = residentMegabytes();
             state.counters["index_MB"] = double(main.dayIndex().memoryUse()) / (1024.0 * 1024.0);

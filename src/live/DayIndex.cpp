@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace vantorel {
 
 DayIndex::DayIndex(QString dataFolder, QObject* parent)
@@ -80,12 +84,19 @@ std::optional<DayIndex::SideCount> DayIndex::find(const QString& fileName, const
     QReadLocker lock(&m_lock);
     const auto file = m_files.constFind(fileName);
     const auto id = m_ids.find(QStringView(code));
-    if (file == m_files.cend() || id == m_ids.end())
+    if (file == m_files.cend() || id == m_ids.end() || id->second >= m_slotOfCode.size())
         return std::nullopt;
-    const auto at = std::lower_bound(file->entries.begin(), file->entries.end(), Entry{id->second, 0, 0});
-    if (at == file->entries.end() || at->code != id->second)
+    const quint32 slot = m_slotOfCode[id->second] - 1;
+    const quint32 count = file->count(slot);
+    if (count == 0)
         return std::nullopt;
-    return SideCount{m_texts[at->name], m_texts[at->count]};
+    quint32 name = m_slotName[slot];
+    const auto other =
+        std::lower_bound(file->otherNames.begin(), file->otherNames.end(), std::pair(slot, quint32(0)));
+    if (other != file->otherNames.end() && other->first == slot)
+        name = other->second;
+    return SideCount{m_texts[name],
+                     count & kTextCount ? m_texts[count & ~kTextCount] : QString::number(count - 1)};
 }
 
 QList<StockEntry> DayIndex::stocks() const {
@@ -108,7 +119,9 @@ qint64 DayIndex::memoryUse() const {
     QReadLocker lock(&m_lock);
     qint64 bytes = 0;
     for (const FileRecord& file : m_files)
-        bytes += qint64(sizeof(FileRecord) + file.entries.capacity() * sizeof(Entry));
+        bytes += qint64(sizeof(FileRecord) + file.narrowCounts.capacity() * sizeof(quint16) +
+                        file.wideCounts.capacity() * sizeof(quint32) +
+                        file.otherNames.capacity() * sizeof(std::pair<quint32, quint32>));
     for (const QString& text : m_texts)
         bytes += qint64(sizeof(QString) + text.capacity() * 2 + 64); // the map's node, roughly
     return bytes;
@@ -134,8 +147,6 @@ int smallNumber(QStringView text) {
     return value;
 }
 
-constexpr int kSmallCounts = 100000;
-
 } // namespace
 
 quint32 DayIndex::known(QStringView text) const {
@@ -155,25 +166,30 @@ quint32 DayIndex::knownName(quint32 code, QStringView name) const {
     return name.isEmpty() ? 0 : known(name);
 }
 
-quint32 DayIndex::knownCount(QStringView count) const {
-    const int value = smallNumber(count);
-    if (value >= 0 && size_t(value) < m_smallCount.size() && m_smallCount[value])
-        return m_smallCount[value];
-    return count.isEmpty() ? 0 : known(count);
+quint32 DayIndex::countOf(QStringView count) const {
+    if (const int value = smallNumber(count); value >= 0)
+        return quint32(value) + 1;
+    const quint32 id = count.isEmpty() ? 0 : known(count);
+    return id ? kTextCount | id : 0;
 }
 
-void DayIndex::remember(size_t line, const Entry& entry, QStringView count) {
+void DayIndex::remember(size_t line, const Entry& entry) {
     if (m_codeAtLine.size() <= line)
         m_codeAtLine.resize(line + 1);
     m_codeAtLine[line] = entry.code;
     if (m_nameOfCode.size() <= entry.code)
         m_nameOfCode.resize(entry.code + 1);
     m_nameOfCode[entry.code] = entry.name;
-    if (const int value = smallNumber(count); value >= 0) {
-        if (m_smallCount.empty())
-            m_smallCount.resize(kSmallCounts);
-        m_smallCount[value] = entry.count;
+}
+
+quint32 DayIndex::slotOf(const Entry& entry) {
+    if (m_slotOfCode.size() <= entry.code)
+        m_slotOfCode.resize(entry.code + 1);
+    if (!m_slotOfCode[entry.code]) {
+        m_slotName.push_back(entry.name);
+        m_slotOfCode[entry.code] = quint32(m_slotName.size());
     }
+    return m_slotOfCode[entry.code] - 1;
 }
 
 quint32 DayIndex::intern(QStringView text) {
@@ -218,7 +234,7 @@ void DayIndex::read(const QString& fileName, quint64 generation) {
         for (size_t i = 0; i < lines.size(); ++i) {
             const quint32 code = knownCode(i, lines[i].code);
             const quint32 name = code ? knownName(code, lines[i].name) : 0;
-            const quint32 count = knownCount(lines[i].count);
+            const quint32 count = countOf(lines[i].count);
             if (!code || !name || !count) {
                 entries[i].code = quint32(-1);
                 continue;
@@ -230,17 +246,24 @@ void DayIndex::read(const QString& fileName, quint64 generation) {
     if (m_generations.value(fileName) != generation)
         return; // a newer reading is on its way
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (entries[i].code == quint32(-1))
-            entries[i] = {intern(lines[i].code), intern(lines[i].name), intern(lines[i].count)};
-        remember(i, entries[i], lines[i].count);
+        if (entries[i].code == quint32(-1)) {
+            const int value = smallNumber(lines[i].count);
+            entries[i] = {intern(lines[i].code), intern(lines[i].name),
+                          value >= 0 ? quint32(value) + 1 : kTextCount | intern(lines[i].count)};
+        }
+        remember(i, entries[i]);
     }
     // The first line of each code is the one that counts.
-    std::stable_sort(entries.begin(), entries.end());
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const Entry& a, const Entry& b) { return a.code == b.code; }),
-                  entries.end());
-    entries.shrink_to_fit();
+    std::vector<quint32> counts;
     for (const Entry& entry : entries) {
+        const quint32 slot = slotOf(entry);
+        if (counts.size() <= slot)
+            counts.resize(m_slotName.size());
+        if (counts[slot] != 0)
+            continue;
+        counts[slot] = entry.count;
+        if (entry.name != m_slotName[slot])
+            record.otherNames.emplace_back(slot, entry.name);
         // Stock codes are six characters: this leaves out the heading line.
         if (m_texts[entry.code].size() != 6)
             continue;
@@ -251,7 +274,17 @@ void DayIndex::read(const QString& fileName, quint64 generation) {
             source = {fileName, entry.name};
         }
     }
-    record.entries = std::move(entries);
+    const auto fitsNarrow = [](quint32 count) { return (count & ~kTextCount) < kNarrowText; };
+    if (std::all_of(counts.begin(), counts.end(), fitsNarrow)) {
+        record.narrowCounts.reserve(counts.size());
+        for (const quint32 count : counts)
+            record.narrowCounts.push_back(
+                quint16(count & kTextCount ? kNarrowText | (count & ~kTextCount) : count));
+    } else {
+        record.wideCounts.assign(counts.begin(), counts.end());
+    }
+    std::sort(record.otherNames.begin(), record.otherNames.end());
+    record.otherNames.shrink_to_fit();
     m_files.insert(fileName, std::move(record));
     lock.unlock();
     QMetaObject::invokeMethod(
@@ -265,6 +298,12 @@ void DayIndex::finished(const QString& fileName, quint64 generation) {
             return;
     }
     m_reading.remove(fileName);
+#if defined(__GLIBC__)
+    // The readers' threads each kept the memory of the files they decoded:
+    // once nothing is being read, it goes back to the system, off this thread.
+    if (m_reading.isEmpty())
+        m_pool.start([] { malloc_trim(0); });
+#endif
     emit fileRead(fileName);
     // A waiter's callback may add waiters: take the ready ones out first.
     std::vector<Waiter> ready;

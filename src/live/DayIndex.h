@@ -70,17 +70,33 @@ signals:
     void fileRead(const QString& fileName);
 
 private:
+    // A line as read: its code's and name's ids and its count, written as
+    // countOf() tells.
     struct Entry {
         quint32 code;
         quint32 name;
         quint32 count;
-        friend bool operator<(const Entry& a, const Entry& b) { return a.code < b.code; }
     };
+    static constexpr quint32 kTextCount = 0x80000000u;
+    static constexpr quint32 kNarrowText = 0x8000u;
+    // A file's counts by stock slot (0: the file does not list the stock),
+    // each a plain number plus one, or kTextCount with the id of a count that
+    // is no plain number: in 16 bits each when they all fit, kNarrowText in
+    // place of kTextCount (some 5 KB a file of 2,500 stocks). And the names that differ from the slot's own,
+    // by slot.
     struct FileRecord {
         State state = State::Unread;
         qint64 size = -1;
         QDateTime modified;
-        std::vector<Entry> entries; // by code, one per code
+        std::vector<quint16> narrowCounts;
+        std::vector<quint32> wideCounts;
+        std::vector<std::pair<quint32, quint32>> otherNames;
+        quint32 count(quint32 slot) const {
+            if (!wideCounts.empty())
+                return slot < wideCounts.size() ? wideCounts[slot] : 0;
+            const quint32 narrow = slot < narrowCounts.size() ? narrowCounts[slot] : 0;
+            return narrow & kNarrowText ? kTextCount | (narrow & ~kNarrowText) : narrow;
+        }
     };
     struct Waiter {
         QSet<QString> missing;
@@ -104,9 +120,10 @@ private:
     // which is found by hashing).
     quint32 knownCode(size_t line, QStringView code) const;
     quint32 knownName(quint32 code, QStringView name) const;
-    quint32 knownCount(QStringView count) const;
+    quint32 countOf(QStringView count) const;
     quint32 known(QStringView text) const;
-    void remember(size_t line, const Entry& entry, QStringView count);
+    void remember(size_t line, const Entry& entry);
+    quint32 slotOf(const Entry& entry);
 
     QString m_folder;
     QThreadPool m_pool;
@@ -118,12 +135,14 @@ private:
     std::unordered_map<QString, quint32, ViewHash, ViewEqual> m_ids;
     QStringList m_texts;
     // Files of a day list the same stocks in the same order with the same
-    // names, and most counts are small numbers: these answer most look-ups
-    // without hashing. The code met last at each line, the name met last with
-    // each code, the id of each small count.
+    // names: these answer most look-ups without hashing. The code met last at
+    // each line, the name met last with each code.
     std::vector<quint32> m_codeAtLine;
     std::vector<quint32> m_nameOfCode;
-    std::vector<quint32> m_smallCount;
+    // Each stock (code id) has a slot in every file's counts from the first
+    // file that lists it on, and the name that line gave it.
+    std::vector<quint32> m_slotOfCode; // slot + 1, 0: none yet
+    std::vector<quint32> m_slotName;
     // Where each code's name comes from: the file and the name's id.
     struct NameSource {
         QString file;

@@ -30,10 +30,11 @@ QFont pictureFont() {
 
 } // namespace
 
-HeatMapPicture::HeatMapPicture(QSizeF size, const StockDays& days, int shownDays)
+HeatMapPicture::HeatMapPicture(QSizeF size, const StockDays& days, int shownDays, ColourScale colourScale)
     : m_days(days)
     , m_size(size)
-    , m_rows(std::clamp(int(days.size()), 0, std::max(shownDays, 0))) {
+    , m_rows(std::clamp(int(days.size()), 0, std::max(shownDays, 0)))
+    , m_colourScale(colourScale) {
     m_scale = heatScale(m_days, m_rows);
     const double left = kMargin + kDateWidth;
     const double top = kMargin + kHourHeight;
@@ -77,9 +78,9 @@ void HeatMapPicture::paintCells(QPainter& painter) const {
         const StockDaySeries& series = m_days.at(r);
         // A run of one colour is one rectangle: a day without files is one.
         for (int m = 0; m < kKeptMinutes;) {
-            const Rgb colour = heatColour(series, m, m_scale);
+            const Rgb colour = heatColour(series, m, m_scale, m_colourScale);
             int end = m + 1;
-            while (end < kKeptMinutes && heatColour(series, end, m_scale) == colour)
+            while (end < kKeptMinutes && heatColour(series, end, m_scale, m_colourScale) == colour)
                 ++end;
             painter.fillRect(cell(r, m).united(cell(r, end - 1)), colourOf(colour));
             m = end;
@@ -123,7 +124,7 @@ void HeatMapPicture::paintLegend(QPainter& painter) const {
         const qint64 balance = std::llround((2.0 * (i + 0.5) / kLegendSteps - 1.0) * double(m_scale));
         const QRectF step(QPointF(bar.left() + bar.width() * i / kLegendSteps, bar.top()),
                           QPointF(bar.left() + bar.width() * (i + 1) / kLegendSteps, bar.bottom()));
-        painter.fillRect(step, colourOf(heatColour(balance, m_scale)));
+        painter.fillRect(step, colourOf(heatColour(balance, m_scale, m_colourScale)));
     }
     painter.setPen(QColor(128, 128, 128));
     painter.drawRect(bar);
@@ -143,6 +144,9 @@ void HeatMapPicture::paintLegend(QPainter& painter) const {
     painter.setPen(Qt::black);
     painter.drawText(QRectF(grey.right() + 4, bar.top() - 2, 90, metrics.height()), Qt::AlignLeft,
                      QStringLiteral("파일 없음"));
+    // Which scale the colours follow, under the grey.
+    painter.drawText(QRectF(grey.left(), textTop, 110, metrics.height()), Qt::AlignLeft,
+                     colourScaleText(m_colourScale));
 }
 
 } // namespace vantorel

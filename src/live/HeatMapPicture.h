@@ -13,12 +13,13 @@ namespace vantorel {
 
 // One stock's heat map as a picture: the days down (the first row at the top),
 // the minutes 09:00–15:20 across, the dates at the left, the hours above and a
-// legend of the colour scale below. The same drawing serves the window and a
+// legend of the colour scale below, which names the scale. The same drawing serves the window and a
 // picture written without one; every part is a rectangle in the picture's own
 // coordinates, so that it stays sharp at any device scale.
 class HeatMapPicture {
 public:
-    HeatMapPicture(QSizeF size, const StockDays& days, int shownDays);
+    HeatMapPicture(QSizeF size, const StockDays& days, int shownDays,
+                   ColourScale colourScale = ColourScale::Linear);
 
     // The rows shown: the first `shownDays` days (fewer when fewer are kept).
     int rows() const { return m_rows; }
@@ -44,6 +45,7 @@ private:
     QSizeF m_size;
     int m_rows;
     qint64 m_scale;
+    ColourScale m_colourScale;
     QRectF m_grid;
     QRectF m_legend;
 };

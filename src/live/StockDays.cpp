@@ -70,17 +70,24 @@ qint64 heatScale(const StockDays& days, qsizetype shown) {
     }
 }
 
-Rgb heatColour(qint64 balance, qint64 scale) {
-    const double share = std::min(1.0, double(std::abs(balance)) / double(std::max<qint64>(scale, 1)));
+Rgb heatColour(qint64 balance, qint64 scale, ColourScale colourScale) {
+    double share = std::min(1.0, double(std::abs(balance)) / double(std::max<qint64>(scale, 1)));
+    if (colourScale == ColourScale::SquareRoot)
+        share = std::sqrt(share);
     const Rgb full = balance >= 0 ? kRed : kPureBlue;
     return {blend(kWhite.red, full.red, share), blend(kWhite.green, full.green, share),
             blend(kWhite.blue, full.blue, share)};
 }
 
-Rgb heatColour(const StockDaySeries& series, int minuteIndex, qint64 scale) {
+Rgb heatColour(const StockDaySeries& series, int minuteIndex, qint64 scale, ColourScale colourScale) {
     if (hasBothFiles(series, minuteIndex))
-        return heatColour(balanceAt(series, minuteIndex), scale);
+        return heatColour(balanceAt(series, minuteIndex), scale, colourScale);
     return beforeOpening(series, minuteIndex) ? kWhite : kGrey;
+}
+
+QString colourScaleText(ColourScale colourScale) {
+    return colourScale == ColourScale::SquareRoot ? QStringLiteral("제곱근 눈금")
+                                                  : QStringLiteral("선형 눈금");
 }
 
 QString keptMinuteText(int minuteIndex) {

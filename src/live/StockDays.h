@@ -27,12 +27,19 @@ qint64 balanceAt(const StockDaySeries& series, int minuteIndex);
 // times a power of ten so that the legend reads plainly; 1 when every balance
 // is 0.
 qint64 heatScale(const StockDays& days, qsizetype shown);
+// How a minute's colour deepens with its balance: in proportion (linear), or
+// with the balance's square root, which lifts small balances so that a quiet
+// day shows beside a busy one.
+enum class ColourScale { Linear, SquareRoot };
 // A minute's colour: white at a balance of 0, deepening to the program's red
 // (buy) or blue (sell) at the scale and beyond.
-Rgb heatColour(qint64 balance, qint64 scale);
+Rgb heatColour(qint64 balance, qint64 scale, ColourScale colourScale = ColourScale::Linear);
 // The same for a minute of a day: grey without both files, white before a
 // late opening (nothing is missing there).
-Rgb heatColour(const StockDaySeries& series, int minuteIndex, qint64 scale);
+Rgb heatColour(const StockDaySeries& series, int minuteIndex, qint64 scale,
+               ColourScale colourScale = ColourScale::Linear);
+// The legend's name of the colour scale.
+QString colourScaleText(ColourScale colourScale);
 // "HH:MM" of a minute's index.
 QString keptMinuteText(int minuteIndex);
 // What hovering a minute tells: the day, the minute and both counts.

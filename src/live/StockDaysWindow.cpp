@@ -4,6 +4,7 @@
 
 #include "common/Guard.h"
 #include "common/OffThread.h"
+#include "common/ProfileIni.h"
 #include "common/WindowStyle.h"
 
 #include <QComboBox>
@@ -11,6 +12,12 @@
 namespace vantorel {
 
 namespace {
+
+// The member's choice of colour scale, in settings.ini.
+const QString kSection = QStringLiteral("HeatMap");
+const QString kScaleKey = QStringLiteral("Scale");
+const QString kSquareRoot = QStringLiteral("SquareRoot");
+const QString kLinear = QStringLiteral("Linear");
 
 struct ReadDays {
     StockDays days;
@@ -46,7 +53,14 @@ StockDaysWindow::StockDaysWindow(AppContext& context, QString archiveFolder, QSt
     m_ui->daysBox->setCurrentIndex(1);
     m_ui->statusLabel->setText(QStringLiteral("읽는 중…"));
 
+    const bool squareRoot =
+        readProfileString(m_ctx.folder.settingsFile(), kSection, kScaleKey, kLinear).trimmed() == kSquareRoot;
+    m_ui->scaleBox->setCurrentIndex(squareRoot ? 1 : 0);
+    m_ui->heatMap->setColourScale(squareRoot ? ColourScale::SquareRoot : ColourScale::Linear);
+
     connect(m_ui->daysBox, &QComboBox::currentIndexChanged, this, [this] { showChosenDays(); });
+    connect(m_ui->scaleBox, &QComboBox::currentIndexChanged, this,
+            [this] { guarded(m_ctx.messages, [&] { useChosenScale(); }); });
     connect(m_ui->heatMap, &StockHeatMap::minuteActivated, this, [this](const QDate& day, int minuteIndex) {
         guarded(m_ctx.messages, [&] { openReplayAt(day, minuteIndex); });
     });
@@ -97,6 +111,13 @@ void StockDaysWindow::showChosenDays() {
         status += QStringLiteral(" · 읽지 못한 날 %1일").arg(m_problems.size());
     m_ui->statusLabel->setText(status);
     m_ui->statusLabel->setToolTip(m_problems.join(QLatin1Char('\n')));
+}
+
+void StockDaysWindow::useChosenScale() {
+    const bool squareRoot = m_ui->scaleBox->currentIndex() == 1;
+    m_ui->heatMap->setColourScale(squareRoot ? ColourScale::SquareRoot : ColourScale::Linear);
+    (void)writeProfileString(m_ctx.folder.settingsFile(), kSection, kScaleKey,
+                             squareRoot ? kSquareRoot : kLinear);
 }
 
 void StockDaysWindow::openReplayAt(const QDate& day, int minuteIndex) {

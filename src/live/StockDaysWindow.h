@@ -43,6 +43,8 @@ private:
     void load();
     void showDays(StockDays days, const QStringList& problems);
     void showChosenDays();
+    // The colour scale chosen in the box, kept in settings.ini.
+    void useChosenScale();
     void openReplayAt(const QDate& day, int minuteIndex);
 
     std::unique_ptr<Ui::StockDaysWindow> m_ui;

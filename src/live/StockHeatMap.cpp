@@ -25,13 +25,21 @@ void StockHeatMap::setShownDays(int shownDays) {
     update();
 }
 
+void StockHeatMap::setColourScale(ColourScale colourScale) {
+    m_colourScale = colourScale;
+    update();
+}
+
 QPoint StockHeatMap::cellCentre(int row, int minuteIndex) const {
-    return HeatMapPicture(size(), m_days, m_shownDays).cell(row, minuteIndex).center().toPoint();
+    return HeatMapPicture(size(), m_days, m_shownDays, m_colourScale)
+        .cell(row, minuteIndex)
+        .center()
+        .toPoint();
 }
 
 void StockHeatMap::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    HeatMapPicture(size(), m_days, m_shownDays).paint(painter);
+    HeatMapPicture(size(), m_days, m_shownDays, m_colourScale).paint(painter);
     emit painted();
 }
 
@@ -48,7 +56,7 @@ void StockHeatMap::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void StockHeatMap::mouseDoubleClickEvent(QMouseEvent* event) {
-    const auto place = HeatMapPicture(size(), m_days, m_shownDays).placeAt(event->position());
+    const auto place = HeatMapPicture(size(), m_days, m_shownDays, m_colourScale).placeAt(event->position());
     if (event->button() == Qt::LeftButton && place)
         emit minuteActivated(m_days.at(place->row).date, place->minuteIndex);
 }

@@ -17,6 +17,8 @@ public:
     // The days to draw, newest first, and how many of them to show.
     void setDays(StockDays days, int shownDays);
     void setShownDays(int shownDays);
+    void setColourScale(ColourScale colourScale);
+    ColourScale colourScale() const { return m_colourScale; }
     const StockDays& days() const { return m_days; }
     int shownDays() const { return m_shownDays; }
     // The centre of a minute's cell, in the widget's coordinates.
@@ -37,6 +39,7 @@ protected:
 private:
     StockDays m_days;
     int m_shownDays = 0;
+    ColourScale m_colourScale = ColourScale::Linear;
 };
 
 } // namespace vantorel

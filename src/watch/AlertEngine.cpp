@@ -13,7 +13,9 @@ constexpr int kCode = 0;
 constexpr int kName = 1;
 constexpr int kBalance = 4;
 
-bool holds(const WatchRule& rule, qint32 before, bool wasListed, qint32 now, bool isListed) {
+} // namespace
+
+bool ruleAlerts(const WatchRule& rule, qint32 before, bool wasListed, qint32 now, bool isListed) {
     switch (rule.kind) {
     case WatchRule::Kind::TopTenBuy:
     case WatchRule::Kind::TopTenSell:
@@ -28,8 +30,6 @@ bool holds(const WatchRule& rule, qint32 before, bool wasListed, qint32 now, boo
     // Wide enough for any two 32-bit sums.
     return std::abs(qint64(now) - qint64(before)) >= rule.value;
 }
-
-} // namespace
 
 QHash<QString, AlertEngine::StockState> AlertEngine::statesOf(const TextGrid& result) {
     QHash<QString, StockState> states;
@@ -71,8 +71,8 @@ QList<Alert> AlertEngine::feed(const QList<WatchedStock>& stocks, QHash<QString,
         const StockState after = now.value(stock.code);
         for (const WatchRule& rule : stock.rules) {
             const bool sell = rule.kind == WatchRule::Kind::TopTenSell;
-            if (holds(rule, before.sum, sell ? before.inSellList : before.inBuyList, after.sum,
-                      sell ? after.inSellList : after.inBuyList))
+            if (ruleAlerts(rule, before.sum, sell ? before.inSellList : before.inBuyList, after.sum,
+                           sell ? after.inSellList : after.inBuyList))
                 alerts.append({minute, stock.code, m_names.value(stock.code), rule, after.sum, before.sum});
         }
     }

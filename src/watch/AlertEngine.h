@@ -20,6 +20,11 @@ struct Alert {
     friend bool operator==(const Alert&, const Alert&) = default;
 };
 
+// Whether the rule alerts between two results: the stock's 매수합 and whether
+// it stood in the rule's top-10 list (buy for every rule but the sell list's)
+// before and now.
+bool ruleAlerts(const WatchRule& rule, qint32 before, bool wasListed, qint32 now, bool isListed);
+
 // Runs a watch list's rules over one result table after another. A stock
 // absent from a result counts as 매수합 0 and outside both top-10 lists; the
 // first result compares with that. Each alert marks a change between two

@@ -38,15 +38,26 @@ QList<Alert> keptDayAlerts(const QList<WatchedStock>& stocks, const QList<StockD
     QList<Alert> alerts;
     if (day.isEmpty())
         return alerts;
-    // Where each watched stock stands among the day's series (-1: never listed).
-    QHash<QString, int> indexOf;
-    for (const WatchedStock& stock : stocks)
-        indexOf.insert(stock.code, -1);
-    for (int i = 0; i < day.size(); ++i) {
-        if (auto it = indexOf.find(day[i].code); it != indexOf.end() && *it < 0)
-            *it = i;
+    // Each watched stock's place among the day's series (-1: never listed)
+    // and what the result before said of it, as AlertEngine keeps it: by
+    // place, not by code, since hashing a code for every stock and minute
+    // took most of a year's run.
+    struct Watched {
+        int index = -1;
+        qint32 sum = 0;
+        bool inBuy = false;
+        bool inSell = false;
+        bool named = false; // listed by a result so far: alerts carry its name
+    };
+    std::vector<Watched> watched(std::size_t(stocks.size()));
+    {
+        QHash<QString, int> indexOf;
+        indexOf.reserve(day.size());
+        for (int i = day.size() - 1; i >= 0; --i)
+            indexOf.insert(day[i].code, i);
+        for (qsizetype s = 0; s < stocks.size(); ++s)
+            watched[std::size_t(s)].index = indexOf.value(stocks[s].code, -1);
     }
-    AlertEngine engine;
     std::vector<Listed> listed;
     listed.reserve(std::size_t(day.size()));
     std::vector<char> inBuy(std::size_t(day.size()));
@@ -64,17 +75,26 @@ QList<Alert> keptDayAlerts(const QList<WatchedStock>& stocks, const QList<StockD
         std::fill(inBuy.begin(), inBuy.end(), 0);
         std::fill(inSell.begin(), inSell.end(), 0);
         markEnds(listed, inBuy, inSell);
-        QHash<QString, AlertEngine::StockState> now;
-        for (auto it = indexOf.cbegin(); it != indexOf.cend(); ++it) {
-            const int i = it.value();
-            if (i < 0 || (day[i].buy[m] == 0 && day[i].sell[m] == 0))
-                continue;
-            const std::size_t at = std::size_t(i);
-            // The result's 매수합 cell holds the difference as a 32-bit count.
-            now.insert(it.key(), {day[i].name, qint32(qint64(day[i].buy[m]) - qint64(day[i].sell[m])),
-                                  inBuy[at] != 0, inSell[at] != 0});
+        const int minute = keptMinuteTime(m);
+        for (qsizetype s = 0; s < stocks.size(); ++s) {
+            Watched& before = watched[std::size_t(s)];
+            Watched now{before.index, 0, false, false, before.named};
+            if (const int i = now.index; i >= 0 && (day[i].buy[m] != 0 || day[i].sell[m] != 0)) {
+                // The result's 매수합 cell holds the difference as a 32-bit count.
+                now.sum = qint32(qint64(day[i].buy[m]) - qint64(day[i].sell[m]));
+                now.inBuy = inBuy[std::size_t(i)] != 0;
+                now.inSell = inSell[std::size_t(i)] != 0;
+                now.named = true;
+            }
+            for (const WatchRule& rule : stocks[s].rules) {
+                const bool sell = rule.kind == WatchRule::Kind::TopTenSell;
+                if (ruleAlerts(rule, before.sum, sell ? before.inSell : before.inBuy, now.sum,
+                               sell ? now.inSell : now.inBuy))
+                    alerts.append({minute, stocks[s].code, now.named ? day[now.index].name : QString(), rule,
+                                   now.sum, before.sum});
+            }
+            before = now;
         }
-        alerts += engine.feed(stocks, std::move(now), keptMinuteTime(m));
     }
     return alerts;
 }

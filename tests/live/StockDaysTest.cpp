@@ -30,6 +30,27 @@ TEST(HeatColour, WhiteAtNothingDeepeningToTheProgramsRedAndBlueAtTheScale) {
         EXPECT_EQ(heatColour(c.balance, c.scale), c.colour) << c.balance << " of " << c.scale;
 }
 
+// The square root lifts a small balance well off white and leaves the ends
+// where the linear scale has them.
+TEST(HeatColour, TheSquareRootScaleLiftsSmallBalances) {
+    const struct {
+        qint64 balance;
+        Rgb linear;
+        Rgb squareRoot;
+    } cases[] = {
+        {0, kWhite, kWhite},
+        {1, {255, 252, 252}, {255, 230, 230}},
+        {-1, {252, 252, 255}, {230, 230, 255}},
+        {25, {255, 191, 191}, {255, 128, 128}},
+        {100, kRed, kRed},
+        {-400, kPureBlue, kPureBlue},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(heatColour(c.balance, 100, ColourScale::Linear), c.linear) << c.balance;
+        EXPECT_EQ(heatColour(c.balance, 100, ColourScale::SquareRoot), c.squareRoot) << c.balance;
+    }
+}
+
 StockDaySeries seriesOf(std::initializer_list<std::pair<qint32, qint32>> minutes) {
     StockDaySeries series;
     series.buy.fill(StockDaySeries::kNoFile);

@@ -181,3 +181,43 @@ TEST_F(StockDaysWindowTest, TheSingleStockAndWatchListWindowsOpenItFromTheirCont
 
 } // namespace
 } // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// The member lifts the small balances with the square root scale: the cells
+// are painted on it, the legend says so, and the next window opens on it.
+TEST_F(StockDaysWindowTest, TheChosenColourScalePaintsTheCellsAndIsRemembered) {
+    StockDaysWindow* window = openFromCodeField();
+    ASSERT_NE(window, nullptr);
+    auto* map = control<StockHeatMap>(*window, "heatMap");
+    ASSERT_TRUE(waitUntil([map] { return map->days().size() == kKeptDays; }));
+    auto* scale = control<QComboBox>(*window, "scaleBox");
+    ASSERT_EQ(scale->currentText(), QStringLiteral("선형 눈금"));
+    const qint64 largest = heatScale(map->days(), map->shownDays());
+    const auto cellColour = [map](int row, int minuteIndex) {
+        const QColor colour = map->grab().toImage().pixelColor(map->cellCentre(row, minuteIndex));
+        return Rgb{colour.red(), colour.green(), colour.blue()};
+    };
+    // The oldest day's 09:05: 10 − 5, small beside the newest day's 34 − 0.
+    const int oldest = kKeptDays - 1;
+    EXPECT_EQ(cellColour(oldest, 5), heatColour(5, largest, ColourScale::Linear));
+
+    scale->setFocus();
+    QTest::keyClick(scale, Qt::Key_Down);
+    ASSERT_EQ(scale->currentText(), QStringLiteral("제곱근 눈금"));
+    EXPECT_EQ(map->colourScale(), ColourScale::SquareRoot);
+    EXPECT_EQ(cellColour(oldest, 5), heatColour(5, largest, ColourScale::SquareRoot));
+    EXPECT_NE(heatColour(5, largest, ColourScale::SquareRoot), heatColour(5, largest, ColourScale::Linear));
+    window->close();
+    ASSERT_TRUE(waitUntil([this] { return daysWindows().isEmpty(); }));
+
+    StockDaysWindow* again = openFromCodeField();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(control<QComboBox>(*again, "scaleBox")->currentText(), QStringLiteral("제곱근 눈금"));
+    EXPECT_EQ(control<StockHeatMap>(*again, "heatMap")->colourScale(), ColourScale::SquareRoot);
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+}
+
+} // namespace
+} // namespace vantorel

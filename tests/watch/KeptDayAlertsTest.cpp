@@ -46,14 +46,27 @@ protected:
 
 TEST_F(KeptAlertDays, EachDayAlertsAsTheOneDayRunOverItsFiles) {
     QList<QDate> tried;
-    const KeptDaysHistory history = tryKeptDays(DayArchive(archive()), rules(), QDate(2025, 7, 2), QDate(),
-                                                [&](const QDate& day, const QList<Alert>& alerts) {
-                                                    tried << day;
-                                                    QStringList lines;
-                                                    for (const Alert& alert : alerts)
-                                                        lines << alertLine(alert);
-                                                    EXPECT_EQ(lines, test::alertDayExpected());
-                                                });
+    const KeptDaysHistory history =
+        tryKeptDays(DayArchive(archive()), rules(), QDate(2025, 7, 2), QDate(),
+                    [&](const QDate& day, const QList<Alert>& alerts) {
+                        tried << day;
+                        QStringList lines;
+                        QStringList namesAndBefore;
+                        for (const Alert& alert : alerts) {
+                            lines << alertLine(alert);
+                            namesAndBefore << alert.name + QLatin1Char(' ') + QString::number(alert.previous);
+                        }
+                        EXPECT_EQ(lines, test::alertDayExpected());
+                        // What the lines leave out: the stock's name
+                        // and its 매수합 at the result before.
+                        EXPECT_EQ(namesAndBefore,
+                                  (QStringList{QStringLiteral("마바증권 0"), QStringLiteral("가나전자 50"),
+                                               QStringLiteral("가나전자 50"), QStringLiteral("가나전자 50"),
+                                               QStringLiteral("다라화학 0"), QStringLiteral("다라화학 0"),
+                                               QStringLiteral("가나전자 650"), QStringLiteral("가나전자 100"),
+                                               QStringLiteral("가나전자 100"), QStringLiteral("가나전자 100"),
+                                               QStringLiteral("마바증권 90")}));
+                    });
     EXPECT_EQ(tried, (QList<QDate>{QDate(2025, 7, 2), QDate(2025, 7, 3)}));
     EXPECT_EQ(history.daysTried, 2);
     EXPECT_TRUE(history.problems.isEmpty());
