@@ -6,7 +6,9 @@
 namespace vantorel {
 
 bool AutoRunGate::hasRun(const QDateTime& now) const {
-    return slotStem(now) == slotStem(QDateTime::fromMSecsSinceEpoch(m_picker.load(), koreaZone()));
+    const qint64 picker = m_picker.load();
+    return picker != kNoMinute &&
+           slotStem(now) == slotStem(QDateTime::fromMSecsSinceEpoch(picker, koreaZone()));
 }
 
 bool AutoRunGate::claim() {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <atomic>
+#include <limits>
 
 namespace vantorel {
 
@@ -14,6 +15,9 @@ class AutoRunGate {
 public:
     // Window thread: the buy picker now shows this time.
     void setPicker(const QDateTime& value) { m_picker.store(value.toMSecsSinceEpoch()); }
+    // Window thread: the picker shows only the window's starting value, which
+    // is no run: the auto mode still makes the run of that minute.
+    void clearPicker() { m_picker.store(kNoMinute); }
 
     // Any thread: whether the picker already shows the time's minute, so that
     // minute has had its run.
@@ -32,7 +36,8 @@ public:
     bool closed() const { return m_closed.load(); }
 
 private:
-    std::atomic<qint64> m_picker{0};
+    static constexpr qint64 kNoMinute = std::numeric_limits<qint64>::min();
+    std::atomic<qint64> m_picker{kNoMinute};
     std::atomic<bool> m_pending{false};
     std::atomic<bool> m_closed{false};
 };

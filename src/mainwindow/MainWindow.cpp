@@ -199,7 +199,8 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     const QDateTime first = koreaTime(opening.date, opening.open ? opening.opening : QTime(9, 0));
     m_ui->buyPicker->setDateTime(pickerValue(first));
     m_ui->sellPicker->setDateTime(pickerValue(first));
-    m_auto->setPicker(first);
+    // A replay or a day begun at its first minute still gets that minute's run.
+    m_auto->clearPicker();
     move(0, 0);
     m_layout = WindowLayout::read(m_ctx.folder.layoutFile());
     restorePlace(kMainKey, this);
@@ -534,6 +535,8 @@ void MainWindow::autoRun(const QDateTime& minute) {
     // The minute the task found both files for, not a fresh reading of the
     // clock that may already be in the next minute.
     m_ui->buyPicker->setDateTime(pickerValue(minute));
+    // The picker may have shown this minute already as its starting value.
+    m_auto->setPicker(minute);
     setBuySide();
     loadBuySide();
     m_ui->sellPicker->setDateTime(pickerValue(minute));

@@ -560,6 +560,21 @@ TEST_F(MainWindowTest, TheAutoModeFollowsTheMinuteOnceBothFilesAreIn) {
     EXPECT_EQ(resultCount(), 2);
 }
 
+TEST_F(MainWindowTest, TheAutoModeRunsTheMinuteThePickersStartAt) {
+    // The window opens in the day's first minute: its pickers show 09:00, which
+    // is their starting value, not a run of 09:00.
+    m_clock.set(at(9, 0, 20));
+    reopen();
+    EXPECT_EQ(picker("buyPicker")->dateTime(), shown(9, 0));
+    addFile(QStringLiteral("B20250701_0900.dat"), test::snapshotFile({"090000,111111,가,5"}));
+    addFile(QStringLiteral("S20250701_0900.dat"), test::snapshotFile({"090000,222222,나,3"}));
+    choose("autoModeButton");
+    ASSERT_TRUE(waitUntil([&] { return resultCount() == 2; }));
+    EXPECT_EQ(field("buyFileField")->text(), QStringLiteral("B20250701_0900.dat"));
+    test::spin(300);
+    EXPECT_EQ(resultCount(), 2);
+}
+
 TEST_F(MainWindowTest, ClosingDeletesTheDataFilesButNotFoldersAndEndsTheProgram) {
     for (int i = 0; i < 5; ++i)
         addFile(QStringLiteral("B20250701_090%1.dat").arg(i), "x");

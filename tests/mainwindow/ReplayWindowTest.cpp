@@ -156,10 +156,12 @@ TEST_F(ReplayWindowTest, AReplayWindowAndItsTopTenFollowAnArchiveMinuteByMinute)
         << top->windowTitle().toStdString();
     click(*top, "queryButton");
 
-    // Each second of the base clock is a minute of the replay. As in today's
-    // window, the auto mode's first run is the minute after its pickers' 09:00.
+    // Each second of the base clock is a minute of the replay. The pickers'
+    // starting 09:00 is no run: the auto mode makes 09:00's first, once.
+    ASSERT_TRUE(
+        waitUntil([&] { return resultBuyOf(*replay, QStringLiteral("111111")) == QStringLiteral("5"); }));
     test::spin(300);
-    EXPECT_EQ(replay->results().count(), 0);
+    EXPECT_EQ(replay->results().count(), 2);
     const QStringList topBuyCode{
         {}, QStringLiteral("111111"), QStringLiteral("111111"), QStringLiteral("333333")};
     for (int m = 1; m <= 3; ++m) {
