@@ -9,7 +9,9 @@ namespace vantorel {
 
 namespace {
 
-constexpr qint64 kLongestRoundTripMs = 5000;
+// Half of it, with the half second the stamp leaves open, is the most the
+// reading can be off: under the 2 s at which the member is told.
+constexpr qint64 kLongestRoundTripMs = 2000;
 constexpr qint64 kLargestOffsetMs = 24LL * 3600 * 1000;
 
 } // namespace

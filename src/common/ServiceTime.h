@@ -22,7 +22,7 @@ std::optional<QDateTime> parseHttpDate(const QByteArray& header);
 // received (both by the PC's clock). The answer was stamped within the round
 // trip, taken at its middle, and within the stamp's second, taken at its
 // middle. Nothing when the header is missing or not a date, when the round trip
-// took too long to tell the time (over 5 s) or ran backwards, or when the
+// took too long to tell the time (over 2 s) or ran backwards, or when the
 // difference is over a day: the site's clock or the PC's is broken, and
 // neither is to be trusted.
 std::optional<qint64> serviceOffsetMs(const QByteArray& dateHeader, const QDateTime& sent,

@@ -19,10 +19,11 @@ qint64 TradingClock::appliedLocked(const QDateTime& pcNow) const {
 QDateTime TradingClock::now() const {
     const QDateTime pcNow = m_pc.now();
     QMutexLocker lock(&m_mutex);
+    // A PC clock stepped back stands still until it has caught up again.
     const QDateTime now = pcNow.addMSecs(appliedLocked(pcNow));
     if (!m_told.isValid() || now > m_told)
         m_told = now;
-    return now;
+    return m_told;
 }
 
 qint64 TradingClock::correctionMs() const {

@@ -10,7 +10,8 @@ namespace vantorel {
 // last measured (ServiceTime). A correction forward applies at once (the
 // scheduler asks for every minute it passes); one backward never turns the
 // clock back past a time it has told: as far as it would, the clock runs at
-// half speed until it has lost the difference, so that no minute begins twice.
+// half speed until it has lost the difference, so that no minute begins twice;
+// a PC clock stepped back makes it stand until the PC has caught up.
 // Safe from any thread.
 class TradingClock final : public Clock {
 public:

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kHourMs = 3600 * 1000;
 constexpr qint64 kSmallestChangeMs = 1000;
+// A change beyond this needs two readings that agree within kAgreementMs.
+constexpr qint64 kConfirmBeyondMs = 60 * 1000;
+constexpr qint64 kAgreementMs = 2000;
 
 } // namespace
 
@@ -51,19 +54,37 @@ void ServiceClockCheck::ask() {
         const std::optional<qint64> offset =
             answered ? serviceOffsetMs(reply->rawHeader(QByteArrayLiteral("Date")), sent, received)
                      : std::nullopt;
-        if (offset && (!m_measured || std::abs(*offset - m_offsetMs) >= kSmallestChangeMs)) {
-            m_measured = true;
-            m_offsetMs = *offset;
-            m_trading.setServiceOffset(*offset);
-        }
         reply->abort();
-        emit checked();
+        if (!offset || !take(*offset))
+            emit checked();
     };
     connect(reply, &QNetworkReply::metaDataChanged, this, measure);
     connect(reply, &QNetworkReply::finished, this, [reply, measure] {
         measure();
         reply->deleteLater();
     });
+}
+
+bool ServiceClockCheck::take(qint64 offsetMs) {
+    if (m_unconfirmedMs) {
+        const bool agrees = std::abs(offsetMs - *m_unconfirmedMs) <= kAgreementMs;
+        m_unconfirmedMs.reset();
+        if (!agrees)
+            return false; // the next hour's check tries again
+    } else if (std::abs(offsetMs - m_offsetMs) > kConfirmBeyondMs) {
+        // One answer is not enough to move the clock this far: a glitch or a
+        // stale cache would stop the day's requests. A second reading at once
+        // must tell the same.
+        m_unconfirmedMs = offsetMs;
+        ask();
+        return true;
+    }
+    if (!m_measured || std::abs(offsetMs - m_offsetMs) >= kSmallestChangeMs) {
+        m_measured = true;
+        m_offsetMs = offsetMs;
+        m_trading.setServiceOffset(offsetMs);
+    }
+    return false;
 }
 
 } // namespace vantorel

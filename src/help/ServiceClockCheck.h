@@ -7,13 +7,16 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 namespace vantorel {
 
 // Sets the trading clock to the service's: asks the web site's notice check
 // now and every hour, and measures the PC's clock against its Date
 // header (ServiceTime). A change of less than a second is left alone (the
-// header tells whole seconds); no answer, or one not to be trusted, leaves the
-// clock as it is. Never blocks: the answer comes while the windows run.
+// header tells whole seconds), one of over a minute waits for a second reading
+// that agrees; no answer, or one not to be trusted, leaves the clock as it is. Never blocks: the answer comes
+// while the windows run.
 class ServiceClockCheck : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +30,8 @@ signals:
 
 private:
     void ask();
+    // Takes one reading; true when it asked again for a second one to confirm it.
+    bool take(qint64 offsetMs);
 
     Config::Site m_site;
     const Clock& m_pc;
@@ -35,6 +40,7 @@ private:
     QTimer m_hourly;
     bool m_measured = false;
     qint64 m_offsetMs = 0;
+    std::optional<qint64> m_unconfirmedMs;
 };
 
 } // namespace vantorel

@@ -144,9 +144,9 @@ void DownloadScheduler::clockPass() {
 
     // Each minute begun since the last pass, once; a minute before 09:00 only
     // while it is the current one, and nothing on a closed day or before a late
-    // opening.
+    // opening (not even that one).
     const ExchangeDay today = m_calendar.day(now.date());
-    const bool beforeNine = timeOfDayNumber(now) < 900;
+    const bool beforeNine = timeOfDayNumber(now) < 900 && today.opening <= QTime(9, 0);
     if (timeOfDayNumber(now) <= kLastSlotOfDay && today.open) {
         const QDateTime current = minuteOf(now);
         QDateTime minute = m_askedThrough.isValid() && m_askedThrough.date() == current.date()

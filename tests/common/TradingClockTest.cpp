@@ -74,7 +74,7 @@ TEST(ServiceTime, TrustsOnlyADateHeaderThatIsOneAndClose) {
     for (const Case& c : cases)
         EXPECT_EQ(serviceOffsetMs(QByteArray(c.header), sent, received), c.offsetMs) << c.header;
     // A trip too long to tell the time by, or one that ran backwards.
-    EXPECT_EQ(serviceOffsetMs("Sun, 13 Dec 2026 05:16:10 GMT", sent, sent.addSecs(6)), std::nullopt);
+    EXPECT_EQ(serviceOffsetMs("Sun, 13 Dec 2026 05:16:10 GMT", sent, sent.addMSecs(2500)), std::nullopt);
     EXPECT_EQ(serviceOffsetMs("Sun, 13 Dec 2026 05:16:10 GMT", sent, sent.addSecs(-1)), std::nullopt);
     // A header far longer than any date.
     EXPECT_EQ(serviceOffsetMs(QByteArray(100000, 'x'), sent, received), std::nullopt);
@@ -101,6 +101,13 @@ TEST(TradingClock, FollowsTheServiceForwardAtOnceAndBackwardWithoutTurningBack) 
     }
     EXPECT_EQ(clock.now(), seoul(10, 4, 30));
     EXPECT_EQ(clock.correctionMs(), -30000);
+
+    // The PC's own clock stepped back a minute: the time stands until it has
+    // caught up.
+    pc.set(seoul(10, 4));
+    EXPECT_EQ(clock.now(), seoul(10, 4, 30));
+    pc.set(seoul(10, 5, 30));
+    EXPECT_EQ(clock.now(), seoul(10, 5));
 }
 
 // The scheduler over a whole day, the PC's clock off the service's, the true
@@ -216,8 +223,8 @@ TEST(ExchangeDays, TheSchedulerAsksNothingOnAClosedDayNorBeforeALateOpening) {
          seoul(10, 3, 0, QDate(2026, 12, 31)),
          {}},
         {"a Sunday", seoul(10, 0, 0, QDate(2026, 12, 13)), seoul(10, 3, 0, QDate(2026, 12, 13)), {}},
-        {"the exam day: from its 10:00 opening",
-         seoul(9, 58, 30, QDate(2026, 11, 19)),
+        {"the exam day: from its 10:00 opening, nothing before 09:00 either",
+         seoul(8, 58, 30, QDate(2026, 11, 19)),
          seoul(10, 1, 30, QDate(2026, 11, 19)),
          {QStringLiteral("20261119_1000"), QStringLiteral("20261119_1001")}},
         {"the year's first day, started late: the backlog from 10:00",

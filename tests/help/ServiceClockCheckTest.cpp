@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -56,6 +58,52 @@ TEST(ServiceClockCheck, WithoutAnAnswerThePcsClockStands) {
     const quint16 port = closed.serverPort();
     closed.close();
     EXPECT_EQ(correctionAfterCheck(port, -90000), 0);
+}
+
+// A site whose answers carry the Date headers given, one a connection, in turn.
+class ScriptedDateSite : public QTcpServer {
+public:
+    explicit ScriptedDateSite(QList<QByteArray> dates)
+        : m_dates(std::move(dates)) {
+        EXPECT_TRUE(listen(QHostAddress::LocalHost));
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                const QByteArray date = m_dates.isEmpty() ? QByteArray() : m_dates.takeFirst();
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, date] {
+                    socket->write("HTTP/1.1 200 OK\r\nDate: " + date +
+                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+private:
+    QList<QByteArray> m_dates;
+};
+
+QByteArray httpDate(const QDateTime& at) {
+    return QLocale::c().toString(at.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() + " GMT";
+}
+
+TEST(ServiceClockCheck, MovesTheClockFarOnlyWhenASecondReadingAgrees) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qint64 hours3 = 3LL * 3600 * 1000;
+    struct Case {
+        const char* what;
+        QList<QByteArray> dates;
+        qint64 correctionMs;
+    };
+    const Case cases[] = {
+        {"two readings 3 h ahead", {httpDate(now.addMSecs(hours3)), httpDate(now.addMSecs(hours3))}, hours3},
+        {"one reading 3 h ahead, then the PC's time", {httpDate(now.addMSecs(hours3)), httpDate(now)}, 0},
+        {"one reading 9 h ahead, then none", {httpDate(now.addSecs(9 * 3600)), "garbled"}, 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedDateSite site(c.dates);
+        const qint64 correction = correctionAfterCheck(site.serverPort(), 0);
+        EXPECT_LE(std::abs(correction - c.correctionMs), 2000) << c.what << " " << correction;
+    }
 }
 
 } // namespace
