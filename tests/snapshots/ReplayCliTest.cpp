@@ -225,6 +225,10 @@ TEST_F(ReplayCli, RefusesBadArgumentsAndSourcesItCannotRead) {
         {{source, archive, date, QStringLiteral("20250702")}, "holds no file of 20250702"},
         {{QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(nobody), date, day},
          "cannot reach the data server at 127.0.0.1:"},
+        // The server is not even asked for a day the exchange was closed.
+        {{QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(nobody), date,
+          QStringLiteral("20260924")},
+         "the exchange was closed on 20260924"},
     };
     for (const Case& c : cases) {
         const test::ToolRun run = replay(c.arguments);

@@ -4,7 +4,6 @@
 #include "Output.h"
 #include "common/Clock.h"
 #include "common/ExchangeCalendar.h"
-#include "common/ProgramFolder.h"
 
 namespace vantorel::cli {
 
@@ -47,11 +46,7 @@ int calendar(QStringList args, bool json) {
     if (until < from || from.daysTo(until) >= kMostDays)
         return bad(QStringLiteral("--until wants a day from --from to %1 days after it").arg(kMostDays - 1));
 
-    QStringList problems;
-    const ExchangeCalendar days =
-        ExchangeCalendar::withCorrections(ProgramFolder::ofExecutable().calendarFile(), &problems);
-    for (const QString& problem : std::as_const(problems))
-        err(QStringLiteral("vantorel-cli calendar: ") + problem);
+    const ExchangeCalendar days = memberCalendar(QStringLiteral("calendar"));
     for (QDate date = from; date <= until; date = date.addDays(1)) {
         const ExchangeDay day = days.day(date);
         const QString hours = day.open ? day.opening.toString(QStringLiteral("HH:mm")) + u'-' +

@@ -1,6 +1,7 @@
 #include "Common.h"
 
 #include "Output.h"
+#include "common/ProgramFolder.h"
 #include "comparison/Comparison.h"
 #include "comparison/GridLoader.h"
 #include "comparison/GridRoutines.h"
@@ -108,6 +109,15 @@ QString orderedJson(const std::vector<std::pair<QString, QJsonValue>>& members) 
         parts << name.mid(1, name.size() - 2) + QLatin1Char(':') + element.mid(1, element.size() - 2);
     }
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+ExchangeCalendar memberCalendar(const QString& command) {
+    QStringList problems;
+    ExchangeCalendar calendar =
+        ExchangeCalendar::withCorrections(ProgramFolder::ofExecutable().calendarFile(), &problems);
+    for (const QString& problem : std::as_const(problems))
+        err(QStringLiteral("vantorel-cli %1: %2").arg(command, problem));
+    return calendar;
 }
 
 } // namespace vantorel::cli

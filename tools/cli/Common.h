@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ExchangeCalendar.h"
 #include "common/TextGrid.h"
 #include "snapshots/TransferEngine.h"
 
@@ -27,6 +28,10 @@ struct MinuteResult {
     QString skipped; // set when there is no result
 };
 MinuteResult minuteResult(const QString& folder, const QDate& date, int minute);
+
+// The exchange's calendar with the member's corrections beside settings.ini;
+// a bad line of those is named on standard error under the command's name.
+ExchangeCalendar memberCalendar(const QString& command);
 
 // "stored", "error", "refused", "ignored" (an unknown header) or "failed".
 QString outcomeName(TransferReply::Outcome outcome);

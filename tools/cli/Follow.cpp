@@ -4,7 +4,6 @@
 #include "Output.h"
 #include "common/Clock.h"
 #include "common/ExchangeCalendar.h"
-#include "common/ProgramFolder.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/DownloadScheduler.h"
 #include "snapshots/SnapshotFiles.h"
@@ -123,11 +122,7 @@ int follow(QStringList args, bool json) {
     // A day the exchange is closed publishes nothing: said at once, unless
     // --any-day follows it as an open day.
     const QDate today = clock->now().date();
-    QStringList problems;
-    ExchangeCalendar calendar =
-        ExchangeCalendar::withCorrections(ProgramFolder::ofExecutable().calendarFile(), &problems);
-    for (const QString& problem : std::as_const(problems))
-        err(QStringLiteral("vantorel-cli follow: ") + problem);
+    ExchangeCalendar calendar = memberCalendar(QStringLiteral("follow"));
     const ExchangeDay atExchange = calendar.day(today);
     if (!atExchange.open && !anyDay) {
         const QString day = today.toString(QStringLiteral("yyyyMMdd"));

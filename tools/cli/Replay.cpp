@@ -1,6 +1,7 @@
 #include "Replay.h"
 
 #include "Archive.h"
+#include "Common.h"
 #include "Output.h"
 #include "common/Clock.h"
 #include "common/ReplayClock.h"
@@ -264,6 +265,13 @@ int replay(QStringList args, bool json) {
                 QStringLiteral("the archive folder %1 holds no file of %2").arg(archive, dateText));
         source = [&](int minute) { return std::optional(minuteResult(archive, date, minute)); };
     } else {
+        // The server has no file of a day the exchange was closed: asking would
+        // wait on minutes that never come.
+        const ExchangeDay day = memberCalendar(QStringLiteral("replay")).day(date);
+        if (!day.open)
+            return failure(
+                QStringLiteral("the exchange was closed on %1%2: nothing to replay")
+                    .arg(dateText, day.why.isEmpty() ? QString() : QStringLiteral(" (") + day.why + u')'));
         if (!scratch.isValid())
             return failure(QStringLiteral("cannot make a temporary folder: ") + scratch.errorString());
         fromServer = std::make_unique<ServerSource>(address->first, address->second, scratch.path());
