@@ -131,7 +131,7 @@ bool saveMemberWindows(LoginWindow& login, const QString& out) {
 void writeMorning(const QString& folder, const QDateTime& minute) {
     QDir().mkpath(folder);
     dataserver::SyntheticDay day(120, 7, dataserver::DayShape::Full);
-    const int last = int(QDateTime(minute.date(), QTime(9, 0)).secsTo(minute) / 60);
+    const int last = int(QTime(9, 0).secsTo(minute.time()) / 60);
     for (int m = 0; m <= last; ++m) {
         for (const QChar side : {QLatin1Char('B'), QLatin1Char('S')}) {
             // Leave some stocks out of each side, so that one-sided stocks show too.
