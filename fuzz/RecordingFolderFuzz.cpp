@@ -1,11 +1,11 @@
-// An archive's file as a replay copies it: whatever the file holds, a file
+// A recording's file (a folder `follow` wrote) as a replay copies it: whatever the file holds, a file
 // that is copied arrives byte for byte and loads as a snapshot of text, one
 // that is not is reported by name and leaves nothing behind; every envelope a
 // sound server sends (text in base64 lines) is copied.
 
 #include "Envelope.h"
 #include "FuzzSupport.h"
-#include "snapshots/ArchiveSource.h"
+#include "snapshots/RecordingFolder.h"
 #include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
 
     QStringList problems;
     const QStringList copied =
-        ArchiveSource(archive.path()).copyMinute(QDate(2024, 11, 27), 924, dataFolder, &problems);
+        RecordingFolder(archive.path()).copyMinute(QDate(2024, 11, 27), 924, dataFolder, &problems);
 
     // The sell file was never archived.
     fuzz::check(copied.isEmpty() || copied == QStringList{buy}, "only the archived file is copied",
