@@ -10,6 +10,7 @@
 #include "snapshots/TransferWindow.h"
 #include "support/Controls.h"
 #include "support/EventLoop.h"
+#include "support/LoginForm.h"
 #include "support/MemberDb.h"
 #include "support/Menus.h"
 #include "support/RecordingMessages.h"
@@ -38,11 +39,16 @@ namespace {
 
 using test::chooseContextMenuItem;
 using test::chooseMenuItem;
+using test::clickSignIn;
 using test::commitText;
 using test::control;
+using test::idField;
+using test::passwordField;
 using test::pressKey;
 using test::retypeText;
 using test::runUntilQuit;
+using test::saveIdBox;
+using test::signIn;
 using test::typeText;
 
 const QString kWrongCredentials = QStringLiteral("로그인 실패: 아이디 또는 비밀번호가 올바르지 않습니다.");
@@ -71,22 +77,6 @@ protected:
         return login;
     }
     std::unique_ptr<LoginWindow> openLogin() { return openLogin(m_server.appSettings()); }
-
-    static QLineEdit* idField(const LoginWindow& login) { return control<QLineEdit>(login, "idField"); }
-    static QLineEdit* passwordField(const LoginWindow& login) {
-        return control<QLineEdit>(login, "passwordField");
-    }
-    static QCheckBox* saveIdBox(const LoginWindow& login) { return control<QCheckBox>(login, "saveIdBox"); }
-    static void clickSignIn(const LoginWindow& login) {
-        QTest::mouseClick(control<QPushButton>(login, "signInButton"), Qt::LeftButton);
-    }
-
-    // Types the pair over whatever the fields held and clicks "로그인".
-    static void signIn(const LoginWindow& login, const QString& id, const QString& password) {
-        retypeText(idField(login), id);
-        retypeText(passwordField(login), password);
-        clickSignIn(login);
-    }
 
     QString savedId() const {
         return readProfileString(ProgramFolder(m_folder.path()).settingsFile(),

@@ -1,10 +1,13 @@
+#include "app/LoginWindow.h"
 #include "log/Diagnostics.h"
 #include "log/LogHandler.h"
 #include "log/LogWriter.h"
 #include "memberdb/Credentials.h"
 #include "members/AccountLookupWindow.h"
 #include "members/MemberWindowFixture.h"
-#include "members/SmsGateway.h"
+#include "support/LoginForm.h"
+#include "support/Menus.h"
+#include "support/RecordingUrlOpener.h"
 #include "support/Typing.h"
 
 #include <QLoggingCategory>
@@ -17,8 +20,10 @@
 namespace vantorel {
 namespace {
 
+using test::chooseMenuItem;
 using test::control;
 using test::retypeText;
+using test::signIn;
 using test::typeText;
 
 QByteArray fileBytes(const QString& path) {
@@ -54,9 +59,35 @@ TEST_F(SecretsInTheLogTest, NoSecretReachesTheLogTheCrashReportOrTheBundle) {
     secrets << start << wrong << changed;
     addMember(QStringLiteral("keeper1"), start, QStringLiteral("01033334444"), QStringLiteral("k@naver.com"));
 
-    // Sign-in, wrong and right, as the login window asks.
-    EXPECT_NE(checkCredentials(m_db, QStringLiteral("keeper1"), wrong).kind, LoginVerdict::Kind::Accepted);
-    EXPECT_EQ(checkCredentials(m_db, QStringLiteral("keeper1"), start).kind, LoginVerdict::Kind::Accepted);
+    test::RecordingUrlOpener urlOpener;
+    LoginWindow login(*m_context, urlOpener);
+    login.show();
+
+    // A sign-up from the login window's menu, its phone verified with the code
+    // the gateway passed on.
+    {
+        chooseMenuItem(login, "signUpAction");
+        auto* w = dynamic_cast<SignUpWindow*>(login.serviceWindows().back().get());
+        ASSERT_NE(w, nullptr);
+        const test::SignUpForm f(*w);
+        fillSignUpForm(*w, QStringLiteral("01055556666"));
+        secrets << f.password->text();
+        click(f.sendCode);
+        typeText(f.code, lastCodeSent());
+        click(f.verifyCode);
+        click(f.signUp);
+        EXPECT_EQ(m_messages.shown.last(), QStringLiteral("가입이 완료되었습니다.!!~~"))
+            << m_messages.shown.join(u'\n').toStdString();
+    }
+
+    // Sign-in, wrong and right.
+    m_messages.shown.clear();
+    signIn(login, QStringLiteral("keeper1"), wrong);
+    EXPECT_EQ(login.mainWindow(), nullptr);
+    EXPECT_EQ(m_messages.shown,
+              QStringList{QStringLiteral("로그인 실패: 아이디 또는 비밀번호가 올바르지 않습니다.")});
+    signIn(login, QStringLiteral("keeper1"), start);
+    ASSERT_NE(login.mainWindow(), nullptr) << m_messages.shown.join(u'\n').toStdString();
 
     // The password change, wrong and right.
     {
@@ -73,7 +104,8 @@ TEST_F(SecretsInTheLogTest, NoSecretReachesTheLogTheCrashReportOrTheBundle) {
     EXPECT_EQ(checkCredentials(m_db, QStringLiteral("keeper1"), changed).kind, LoginVerdict::Kind::Accepted)
         << m_messages.shown.join(u'\n').toStdString();
 
-    // A temporary password by SMS.
+    // A temporary password by SMS; with the sign-up's code, the two messages
+    // the gateway passed on.
     {
         AccountLookupWindow w(*m_context, m_db);
         w.show();
@@ -81,9 +113,6 @@ TEST_F(SecretsInTheLogTest, NoSecretReachesTheLogTheCrashReportOrTheBundle) {
         retypeText(control<QLineEdit>(w, "resetPhoneField"), QStringLiteral("01033334444"));
         click(control<QPushButton>(w, "temporaryPasswordButton"));
     }
-    // A verification code, sent as the sign-up window sends it.
-    sendSms(m_gateway.config(), m_clock, QStringLiteral("01055556666"), generateSixDigitCode(),
-            QStringLiteral("Your verification code is "));
     ASSERT_EQ(m_gateway.accepted().size(), 2);
     for (const QJsonObject& message : m_gateway.accepted())
         secrets << message[QStringLiteral("text")].toString().section(u' ', -1);

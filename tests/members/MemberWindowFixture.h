@@ -5,16 +5,21 @@
 #include "memberdb/CustomerDb.h"
 #include "members/DeviceKey.h"
 #include "members/PasswordChangeWindow.h"
+#include "members/SignUpWindow.h"
 #include "support/Controls.h"
 #include "support/MemberDb.h"
 #include "support/RecordingMessages.h"
 #include "support/SettableClock.h"
 #include "support/SmsGatewayProcess.h"
+#include "support/Typing.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -26,6 +31,52 @@ namespace vantorel::test {
 class FixedDeviceKey final : public DeviceKey {
 public:
     QString read() const override { return QStringLiteral("02:00:00:AA:BB:CC"); }
+};
+
+// The sign-up window's controls, found by their names.
+struct SignUpForm {
+    explicit SignUpForm(const SignUpWindow& w)
+        : name(control<QLineEdit>(w, "nameField"))
+        , id(control<QLineEdit>(w, "idField"))
+        , checkId(control<QPushButton>(w, "checkIdButton"))
+        , password(control<QLineEdit>(w, "passwordField"))
+        , mail(control<QLineEdit>(w, "mailField"))
+        , mailDomain(control<QComboBox>(w, "mailDomainBox"))
+        , terms(control<QPlainTextEdit>(w, "termsText"))
+        , termsAgree(control<QRadioButton>(w, "termsAgreeButton"))
+        , termsDisagree(control<QRadioButton>(w, "termsDisagreeButton"))
+        , privacy(control<QPlainTextEdit>(w, "privacyText"))
+        , privacyAgree(control<QRadioButton>(w, "privacyAgreeButton"))
+        , privacyDisagree(control<QRadioButton>(w, "privacyDisagreeButton"))
+        , commerce(control<QPlainTextEdit>(w, "commerceText"))
+        , commerceAgree(control<QRadioButton>(w, "commerceAgreeButton"))
+        , commerceDisagree(control<QRadioButton>(w, "commerceDisagreeButton"))
+        , phone(control<QLineEdit>(w, "phoneField"))
+        , sendCode(control<QPushButton>(w, "sendCodeButton"))
+        , code(control<QLineEdit>(w, "codeField"))
+        , verifyCode(control<QPushButton>(w, "verifyCodeButton"))
+        , signUp(control<QPushButton>(w, "signUpButton")) {}
+
+    QLineEdit* name;
+    QLineEdit* id;
+    QPushButton* checkId;
+    QLineEdit* password;
+    QLineEdit* mail;
+    QComboBox* mailDomain;
+    QPlainTextEdit* terms;
+    QRadioButton* termsAgree;
+    QRadioButton* termsDisagree;
+    QPlainTextEdit* privacy;
+    QRadioButton* privacyAgree;
+    QRadioButton* privacyDisagree;
+    QPlainTextEdit* commerce;
+    QRadioButton* commerceAgree;
+    QRadioButton* commerceDisagree;
+    QLineEdit* phone;
+    QPushButton* sendCode;
+    QLineEdit* code;
+    QPushButton* verifyCode;
+    QPushButton* signUp;
 };
 
 // A member window against the real member database and the gateway stand-in.
@@ -52,6 +103,27 @@ protected:
         const auto rows =
             m_server.sql(QStringLiteral("SELECT password FROM Customer WHERE user_id = ?"), {userId});
         return rows.isEmpty() ? QString() : rows[0].value(0).toString();
+    }
+
+    // A sign-up form that passes every check, with the phone given.
+    void fillSignUpForm(const SignUpWindow& w, const QString& phone) {
+        const SignUpForm f(w);
+        commitText(f.name, QStringLiteral("홍길동"));
+        typeText(f.id, QStringLiteral("member01"));
+        click(f.checkId);
+        typeText(f.password, QStringLiteral("pw1234"));
+        typeText(f.mail, QStringLiteral("member"));
+        QTest::keyClick(f.mailDomain, Qt::Key_Down);
+        for (QRadioButton* agree : {f.termsAgree, f.privacyAgree, f.commerceAgree})
+            click(agree);
+        typeText(f.phone, phone);
+        m_messages.shown.clear();
+    }
+
+    // The code the gateway last passed on to a phone.
+    QString lastCodeSent() {
+        const auto accepted = m_gateway.accepted();
+        return accepted.isEmpty() ? QString() : accepted.last()[QStringLiteral("text")].toString().right(6);
     }
 
     static void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }

@@ -40,79 +40,12 @@ void erase(QLineEdit* edit, int count) {
         pressKey(edit, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
 }
 
-// The window's controls, found by their names.
-struct SignUpForm {
-    explicit SignUpForm(const SignUpWindow& w)
-        : name(control<QLineEdit>(w, "nameField"))
-        , id(control<QLineEdit>(w, "idField"))
-        , checkId(control<QPushButton>(w, "checkIdButton"))
-        , password(control<QLineEdit>(w, "passwordField"))
-        , mail(control<QLineEdit>(w, "mailField"))
-        , mailDomain(control<QComboBox>(w, "mailDomainBox"))
-        , terms(control<QPlainTextEdit>(w, "termsText"))
-        , termsAgree(control<QRadioButton>(w, "termsAgreeButton"))
-        , termsDisagree(control<QRadioButton>(w, "termsDisagreeButton"))
-        , privacy(control<QPlainTextEdit>(w, "privacyText"))
-        , privacyAgree(control<QRadioButton>(w, "privacyAgreeButton"))
-        , privacyDisagree(control<QRadioButton>(w, "privacyDisagreeButton"))
-        , commerce(control<QPlainTextEdit>(w, "commerceText"))
-        , commerceAgree(control<QRadioButton>(w, "commerceAgreeButton"))
-        , commerceDisagree(control<QRadioButton>(w, "commerceDisagreeButton"))
-        , phone(control<QLineEdit>(w, "phoneField"))
-        , sendCode(control<QPushButton>(w, "sendCodeButton"))
-        , code(control<QLineEdit>(w, "codeField"))
-        , verifyCode(control<QPushButton>(w, "verifyCodeButton"))
-        , signUp(control<QPushButton>(w, "signUpButton")) {}
-
-    QLineEdit* name;
-    QLineEdit* id;
-    QPushButton* checkId;
-    QLineEdit* password;
-    QLineEdit* mail;
-    QComboBox* mailDomain;
-    QPlainTextEdit* terms;
-    QRadioButton* termsAgree;
-    QRadioButton* termsDisagree;
-    QPlainTextEdit* privacy;
-    QRadioButton* privacyAgree;
-    QRadioButton* privacyDisagree;
-    QPlainTextEdit* commerce;
-    QRadioButton* commerceAgree;
-    QRadioButton* commerceDisagree;
-    QLineEdit* phone;
-    QPushButton* sendCode;
-    QLineEdit* code;
-    QPushButton* verifyCode;
-    QPushButton* signUp;
-};
-
 class SignUpWindowTest : public test::MemberWindowTest {
 protected:
     std::unique_ptr<SignUpWindow> openWindow() {
         auto w = std::make_unique<SignUpWindow>(*m_context, m_db, m_deviceKey);
         w->show();
         return w;
-    }
-
-    // A form that passes every check, with the phone given.
-    void fill(const SignUpWindow& w, const QString& phone) {
-        const SignUpForm f(w);
-        commitText(f.name, QStringLiteral("홍길동"));
-        typeText(f.id, QStringLiteral("member01"));
-        click(f.checkId);
-        typeText(f.password, QStringLiteral("pw1234"));
-        typeText(f.mail, QStringLiteral("member"));
-        QTest::keyClick(f.mailDomain, Qt::Key_Down);
-        for (QRadioButton* agree : {f.termsAgree, f.privacyAgree, f.commerceAgree})
-            click(agree);
-        typeText(f.phone, phone);
-        m_messages.shown.clear();
-    }
-
-    // The code the gateway last passed on to a phone.
-    QString lastCodeSent() {
-        const auto accepted = m_gateway.accepted();
-        return accepted.isEmpty() ? QString() : accepted.last()[QStringLiteral("text")].toString().right(6);
     }
 
     int authLogRows() { return int(m_server.sql(QStringLiteral("SELECT 1 FROM AuthLog")).size()); }
@@ -122,7 +55,7 @@ protected:
 
 TEST_F(SignUpWindowTest, OpensWithItsLayoutFiltersAndTabOrder) {
     auto w = openWindow();
-    const SignUpForm f(*w);
+    const test::SignUpForm f(*w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("회원가입"));
     EXPECT_EQ(w->size(), QSize(475, 752));
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -198,7 +131,7 @@ TEST_F(SignUpWindowTest, TheCodeRequestChecksRunInOrder) {
         {kDevice, QStringLiteral("01000000001"),
          m_clock.now().addSecs(-60).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     auto w = openWindow();
-    const SignUpForm f(*w);
+    const test::SignUpForm f(*w);
     QSignalSpy lookup(w.get(), &SignUpWindow::lookupRequested);
 
     struct Step {
@@ -281,7 +214,7 @@ TEST_F(SignUpWindowTest, TheAvailabilityCheckFollowsTheDatabasesComparison) {
     addMember(QStringLiteral("Member01"), QStringLiteral("pw"), QStringLiteral("01099990000"),
               QStringLiteral("t@naver.com"));
     auto w = openWindow();
-    const SignUpForm f(*w);
+    const test::SignUpForm f(*w);
     typeText(f.id, QStringLiteral("member01"));
     click(f.checkId);
     EXPECT_EQ(m_messages.shown,
@@ -304,9 +237,9 @@ TEST_F(SignUpWindowTest, AVerifiedPhoneSignsTheMemberUpThroughTheLoginWindow) {
     chooseMenuItem(login, "signUpAction");
     auto* w = dynamic_cast<SignUpWindow*>(login.serviceWindows().back().get());
     ASSERT_NE(w, nullptr);
-    const SignUpForm f(*w);
+    const test::SignUpForm f(*w);
     login.hide();
-    fill(*w, QStringLiteral("01012345678"));
+    fillSignUpForm(*w, QStringLiteral("01012345678"));
 
     click(f.signUp);
     EXPECT_EQ(m_messages.shown.last(),
@@ -375,8 +308,8 @@ TEST_F(SignUpWindowTest, ARegisteredPhoneOpensTheIdLookup) {
     chooseMenuItem(login, "signUpAction");
     auto* w = dynamic_cast<SignUpWindow*>(login.serviceWindows().back().get());
     ASSERT_NE(w, nullptr);
-    const SignUpForm f(*w);
-    fill(*w, QStringLiteral("01099990000"));
+    const test::SignUpForm f(*w);
+    fillSignUpForm(*w, QStringLiteral("01099990000"));
     click(f.sendCode);
     EXPECT_EQ(m_messages.shown,
               QStringList{
@@ -391,8 +324,8 @@ TEST_F(SignUpWindowTest, ARegisteredPhoneOpensTheIdLookup) {
 TEST_F(SignUpWindowTest, AFailedSmsStillLocksAndRecordsTheRequest) {
     m_context->config.sms.apiSecret[0] = m_context->config.sms.apiSecret[0] == u'A' ? u'B' : u'A';
     auto w = openWindow();
-    const SignUpForm f(*w);
-    fill(*w, QStringLiteral("01012345678"));
+    const test::SignUpForm f(*w);
+    fillSignUpForm(*w, QStringLiteral("01012345678"));
     click(f.sendCode);
     ASSERT_EQ(m_messages.shown.size(), 1);
     // The window's prefix, then the error's own, then the gateway's body.
@@ -420,8 +353,8 @@ TEST_F(SignUpWindowTest, WhileTheGatewayIsSilentTheWindowTakesNoSecondClick) {
     m_context->config.sms.url = QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(silent.port());
     m_context->config.sms.timeLimitMs = 500;
     auto w = openWindow();
-    const SignUpForm f(*w);
-    fill(*w, QStringLiteral("01012345678"));
+    const test::SignUpForm f(*w);
+    fillSignUpForm(*w, QStringLiteral("01012345678"));
     bool enabledWhileWaiting = true;
     QTimer::singleShot(150, [&] {
         enabledWhileWaiting = w->isEnabled();
@@ -441,16 +374,16 @@ TEST_F(SignUpWindowTest, ASecondWindowWhileTheFirstWaitsForTheGatewayIsRefused) 
     m_context->config.sms.url = QStringLiteral("https://127.0.0.1:%1/messages/v4/send").arg(silent.port());
     m_context->config.sms.timeLimitMs = 1000;
     auto first = openWindow();
-    fill(*first, QStringLiteral("01012345678"));
+    fillSignUpForm(*first, QStringLiteral("01012345678"));
     std::unique_ptr<SignUpWindow> second;
     QStringList shownBySecond;
     QTimer::singleShot(150, [&] {
         second = openWindow();
-        fill(*second, QStringLiteral("01087654321"));
-        click(SignUpForm(*second).sendCode);
+        fillSignUpForm(*second, QStringLiteral("01087654321"));
+        click(test::SignUpForm(*second).sendCode);
         shownBySecond = m_messages.shown;
     });
-    click(SignUpForm(*first).sendCode);
+    click(test::SignUpForm(*first).sendCode);
     EXPECT_EQ(shownBySecond, QStringList{QStringLiteral("인증 요청은 5분에 한 번만 가능합니다.")});
     EXPECT_EQ(m_messages.shown.last(),
               QStringLiteral("SMS 전송 실패: The SMS gateway did not answer within 1 s"));
@@ -460,13 +393,13 @@ TEST_F(SignUpWindowTest, ASecondWindowWhileTheFirstWaitsForTheGatewayIsRefused) 
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(0).toString(), QStringLiteral("01012345678"));
     ASSERT_NE(second, nullptr);
-    EXPECT_FALSE(SignUpForm(*second).phone->isReadOnly());
+    EXPECT_FALSE(test::SignUpForm(*second).phone->isReadOnly());
 }
 
 TEST_F(SignUpWindowTest, ADuplicateIdIsRefusedByTheDatabase) {
     auto w = openWindow();
-    const SignUpForm f(*w);
-    fill(*w, QStringLiteral("01012345678"));
+    const test::SignUpForm f(*w);
+    fillSignUpForm(*w, QStringLiteral("01012345678"));
     click(f.sendCode);
     typeText(f.code, lastCodeSent());
     click(f.verifyCode);
