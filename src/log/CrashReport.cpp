@@ -373,7 +373,10 @@ void installCrashHandler(const QString& folder, const QString& version) {
     giveThreadAlternateSignalStack();
     struct sigaction action {};
     action.sa_sigaction = onSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    // No SA_RESETHAND: a second thread's fault must reach the handler (and
+    // wait there), not end the process while the report is written. A fault
+    // inside the handler ends it all the same: the signal is blocked there.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const int signal : kSignals)
         ::sigaction(signal, &action, nullptr);
