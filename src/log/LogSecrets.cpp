@@ -49,7 +49,8 @@ void registerSecret(const QString& secret) {
     }
     Secrets& s = secrets();
     const QWriteLocker locker(&s.lock);
-    for (const QString& form : {secret, upper, lower}) {
+    insertSorted(s.texts, secret);
+    for (const QString& form : {upper, lower}) {
         insertSorted(s.texts, form);
         insertSorted(s.texts, QString(form).replace(QStringLiteral("%20"), QStringLiteral("+")));
     }
