@@ -5,6 +5,7 @@
 #include "common/Error.h"
 #include "common/KoreanLocale.h"
 #include "common/Leftovers.h"
+#include "common/QuitOnSignal.h"
 #include "common/SingleInstance.h"
 #include "common/TradingClock.h"
 #include "help/ServiceClockCheck.h"
@@ -195,6 +196,7 @@ int runProgram(Messages& messages, const Clock& clock, Config config) {
     QObject::connect(instance.get(), &SingleInstance::showRequested, &login, &LoginWindow::bringForward);
     login.show();
     tellOfCrashes(crashes, folder, &login);
+    const QuitOnSignal quitOnSignal;
     const int code = QApplication::exec();
     qCInfo(lcApp) << "vantorel ends with exit code" << code;
     return code;

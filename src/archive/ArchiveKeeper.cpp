@@ -3,6 +3,7 @@
 #include "archive/DayArchiveWriter.h"
 #include "common/Error.h"
 #include "common/ProfileIni.h"
+#include "log/CrashReport.h"
 #include "log/Log.h"
 
 #include <QDir>
@@ -56,6 +57,7 @@ void ArchiveKeeper::report(const QString& text) {
 void ArchiveKeeper::start(int days) {
     m_keeping = true;
     m_pool.start([this, days] {
+        giveThreadAlternateSignalStack();
         if (!m_writer)
             m_writer = std::make_shared<DayArchiveWriter>(m_archive);
         QString why;
@@ -93,6 +95,7 @@ void ArchiveKeeper::keep(const QString& fileName) {
         return;
     ++m_queued;
     m_pool.start([this, fileName] {
+        giveThreadAlternateSignalStack();
         // The index is written once the files handed over are in: a minute's
         // two files usually come together and cost one index.
         const bool last = --m_queued == 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "log/CrashReport.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
@@ -22,6 +24,7 @@ void runOffThread(QObject* context, std::function<Result()> work, std::function<
     });
     watcher->setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        giveThreadAlternateSignalStack();
         promise->start();
         promise->addResult(work());
         promise->finish();

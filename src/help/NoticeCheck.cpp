@@ -40,9 +40,9 @@ QUrl noticePageUrl(const Config::Site& site) {
                    QStringLiteral("/community/notice.asp"));
 }
 
-void checkNoticeAndOpen(const Config::Site& site, UrlOpener& opener) {
-    if (site.host.isEmpty())
-        return;
+namespace {
+
+void checkNoticeOnSite(const Config::Site& site, UrlOpener& opener) {
     const QUrl url = noticeCheckUrl(site);
     // A client of its own for this one request, gone with it.
     QNetworkAccessManager client;
@@ -73,6 +73,19 @@ void checkNoticeAndOpen(const Config::Site& site, UrlOpener& opener) {
                                << QString::fromUtf8(answer.left(16));
     if (answer == "EXISTS")
         opener.open(noticePageUrl(site));
+}
+
+} // namespace
+
+void checkNoticeAndOpen(const Config::Site& site, UrlOpener& opener) {
+    if (site.host.isEmpty())
+        return;
+    try {
+        checkNoticeOnSite(site, opener);
+    } catch (const Error& e) {
+        qCWarning(lcNotice).noquote() << "notice check on" << site.host << "failed:" << e.text();
+        throw;
+    }
 }
 
 } // namespace vantorel

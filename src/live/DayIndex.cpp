@@ -1,6 +1,7 @@
 #include "live/DayIndex.h"
 
 #include "common/Error.h"
+#include "log/CrashReport.h"
 #include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
@@ -32,7 +33,10 @@ void DayIndex::update(const QString& fileName) {
         generation = ++m_generations[fileName];
     }
     m_reading.insert(fileName);
-    m_pool.start([this, fileName, generation] { read(fileName, generation); });
+    m_pool.start([this, fileName, generation] {
+        giveThreadAlternateSignalStack();
+        read(fileName, generation);
+    });
 }
 
 void DayIndex::updateAll() {

@@ -13,6 +13,8 @@
 #include <cxxabi.h>
 #include <exception>
 #include <map>
+#include <string>
+#include <typeinfo>
 
 #include <elfutils/libdwfl.h>
 #include <execinfo.h>
@@ -29,9 +31,26 @@ namespace {
 // Everything the handler needs, made before any crash.
 char g_reportPath[4096];
 char g_version[64];
-std::atomic<bool> g_crashing{false};
+// The current exception's type and text when std::terminate was called.
+char g_exception[512];
+// The thread writing the report; any other that crashes meanwhile waits.
+std::atomic<long> g_crashingThread{0};
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-char g_altStack[64 * 1024];
+constexpr size_t kAlternateStackBytes = 64 * 1024;
+
+// A thread's alternate signal stack, given back when the thread ends.
+struct AlternateStack {
+    char* bytes = nullptr;
+    ~AlternateStack() {
+        if (!bytes)
+            return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        delete[] bytes;
+    }
+};
+thread_local AlternateStack t_alternateStack;
 
 // Async-signal-safe output: write(2) and hand-made numbers.
 void put(int fd, const char* text) {
@@ -116,9 +135,22 @@ void copyFile(int to, const char* path) {
     ::close(from);
 }
 
-void writeReport(int signal, const void* faultAddress) {
-    if (g_crashing.exchange(true))
-        return;
+// Claims the report for this thread. Another thread crashing while the report
+// is written waits for the process to end with it, so the report is whole;
+// the same thread crashing again inside the handler ends the process at once.
+bool claimReport() {
+    const long self = ::syscall(SYS_gettid);
+    long none = 0;
+    if (g_crashingThread.compare_exchange_strong(none, self))
+        return true;
+    if (none == self)
+        return false;
+    for (;;)
+        ::pause();
+}
+
+// The signal's details come with `info`; std::terminate has none.
+[[gnu::noinline]] void writeReport(int signal, const siginfo_t* info) {
     const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
@@ -135,9 +167,20 @@ void writeReport(int signal, const void* faultAddress) {
         putNumber(fd, static_cast<unsigned>(signal));
         put(fd, ")");
     }
-    if (faultAddress) {
+    // A code of zero or below: kill(), sigqueue(), tgkill() and the like, from
+    // another process or from this one (abort()), with no fault address.
+    if (info && info->si_code <= 0) {
+        put(fd, "\nsent by: pid ");
+        putNumber(fd, static_cast<unsigned long long>(info->si_pid));
+        if (info->si_pid == ::getpid())
+            put(fd, " (the program itself)");
+    } else if (info && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL)) {
         put(fd, "\naddress: 0x");
-        putNumber(fd, reinterpret_cast<std::uintptr_t>(faultAddress), 16);
+        putNumber(fd, reinterpret_cast<std::uintptr_t>(info->si_addr), 16);
+    }
+    if (g_exception[0] != '\0') {
+        put(fd, "\nexception: ");
+        put(fd, g_exception);
     }
     put(fd, "\nthread: ");
     putNumber(fd, static_cast<unsigned long long>(::syscall(SYS_gettid)));
@@ -146,7 +189,8 @@ void writeReport(int signal, const void* faultAddress) {
     put(fd, "backtrace:\n");
     void* frames[128];
     const int count = ::backtrace(frames, 128);
-    for (int i = 0; i < count; ++i) {
+    // The first two frames are this function and the handler that called it.
+    for (int i = 2; i < count; ++i) {
         put(fd, "0x");
         putNumber(fd, reinterpret_cast<std::uintptr_t>(frames[i]), 16);
         put(fd, "\n");
@@ -159,16 +203,42 @@ void writeReport(int signal, const void* faultAddress) {
     ::close(fd);
 }
 
-void onSignal(int signal, siginfo_t* info, void*) {
-    const bool addressed = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
-    writeReport(signal, addressed && info ? info->si_addr : nullptr);
+[[gnu::noinline]] void onSignal(int signal, siginfo_t* info, void*) {
+    if (claimReport())
+        writeReport(signal, info);
     // The default action: the process ends as it would have without us.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
 
-void onTerminate() {
-    writeReport(0, nullptr);
+// Not a signal handler: the exception being handled can be looked at.
+void describeCurrentException() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type)
+        return;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && demangled ? demangled : type->name();
+    std::free(demangled);
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        text += ": ";
+        text += e.what();
+    } catch (...) {
+    }
+    std::strncpy(g_exception, text.c_str(), sizeof g_exception - 1);
+    // One line, whatever the text holds.
+    for (char* c = g_exception; *c; ++c)
+        if (*c == '\n' || *c == '\r')
+            *c = ' ';
+}
+
+[[gnu::noinline]] void onTerminate() {
+    if (claimReport()) {
+        describeCurrentException();
+        writeReport(0, nullptr);
+    }
     ::signal(SIGABRT, SIG_DFL);
     std::abort();
 }
@@ -300,18 +370,28 @@ void installCrashHandler(const QString& folder, const QString& version) {
     // backtrace() loads its unwinder on its first call: not inside the handler.
     void* warmUp[4];
     ::backtrace(warmUp, 4);
-    // A stack of its own: an overflow leaves no room on the thread's.
-    stack_t alternate{};
-    alternate.ss_sp = g_altStack;
-    alternate.ss_size = sizeof g_altStack;
-    ::sigaltstack(&alternate, nullptr);
+    giveThreadAlternateSignalStack();
     struct sigaction action {};
     action.sa_sigaction = onSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    // No SA_RESETHAND: a second thread's fault must reach the handler (and
+    // wait there), not end the process while the report is written. A fault
+    // inside the handler ends it all the same: the signal is blocked there.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const int signal : kSignals)
         ::sigaction(signal, &action, nullptr);
     std::set_terminate(onTerminate);
+}
+
+void giveThreadAlternateSignalStack() {
+    if (t_alternateStack.bytes)
+        return;
+    // A stack of its own: an overflow leaves no room on the thread's.
+    t_alternateStack.bytes = new char[kAlternateStackBytes];
+    stack_t alternate{};
+    alternate.ss_sp = t_alternateStack.bytes;
+    alternate.ss_size = kAlternateStackBytes;
+    ::sigaltstack(&alternate, nullptr);
 }
 
 QStringList finishCrashReports(const QString& folder) {

@@ -14,6 +14,12 @@ namespace vantorel {
 // the start.
 void installCrashHandler(const QString& folder, const QString& version);
 
+// Gives the calling thread a signal stack of its own, so that a stack overflow
+// on it still leaves a report; once a thread, any later call does nothing.
+// The installing thread gets one from installCrashHandler(); every thread the
+// program starts calls it first.
+void giveThreadAlternateSignalStack();
+
 // Turns each raw report in the folder into its readable one
 // (crash-….txt, the stack with function names, source lines where the
 // program has them), removing the raw one: the paths of the reports

@@ -11,7 +11,8 @@ namespace vantorel {
 void registerSecret(const QString& secret);
 
 // The text with every registered secret (as typed, and percent-encoded as a
-// form or a URL carries it) replaced by "***".
+// form or a URL carries it) replaced by "***" where it stands as a token of its
+// own: the characters just before and after it are no letters or digits.
 QString scrubSecrets(QString text);
 
 // Forgets every secret: for tests only.

@@ -7,13 +7,18 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
 namespace vantorel {
 
 // The log's files: one a day (vantorel-YYYY-MM-DD.log) in one folder, kept
-// for 14 days and 50 MB in all, the oldest going first. Lines are handed over
+// for 14 days and 50 MB in all with the crash reports beside them, the oldest
+// going first. A day that outgrows a fifth of the cap goes on in a new file:
+// the one written so far becomes a part (vantorel-YYYY-MM-DD.N.log, N from 1
+// up), so a day that fills the log alone loses its earliest lines, never its
+// latest. Lines are handed over
 // to a queue and written by a thread of the writer's own, so no caller ever
 // waits on the disk. A folder that cannot be made or written and a full disk
 // cost the lines, never the caller: the writer tries again at the next day or
@@ -42,9 +47,13 @@ public:
     void flush();
 
     const QString& folder() const { return m_folder; }
+    // The file the day is written to.
     static QString fileName(QDate day);
-    // The day a file of the log is for; invalid for any other name.
+    // The day a file of the log (or a part of one) is for; invalid for any
+    // other name.
     static QDate dayOf(const QString& fileName);
+    // The files holding the day's lines in the folder, the earliest first.
+    static QStringList filesOf(const QString& folder, QDate day);
 
 private:
     struct Line {
@@ -55,9 +64,11 @@ private:
     void run();
     void write(const Line& line);
     bool open(QDate day);
+    // Sets the day's file aside as its latest part and opens a new one.
+    bool startNextPart();
     void close();
-    // Removes the days beyond the limits, the oldest first, making room for
-    // `incoming` more bytes today; the bytes the other days then hold.
+    // Removes the files beyond the limits, the oldest first, making room for
+    // `incoming` more bytes in today's file; the bytes the other files then hold.
     qint64 prune(QDate today, qint64 incoming);
 
     QString m_folder;
@@ -74,9 +85,12 @@ private:
     // The writer thread's own.
     std::FILE* m_file = nullptr;
     QDate m_day;
-    qint64 m_otherDaysBytes = 0;
+    qint64 m_otherFilesBytes = 0;
     qint64 m_fileBytes = 0;
     qint64 m_retryAt = 0;
+    // When removing files last failed to bring the log under its cap: the
+    // folder is listed again a second later at most.
+    qint64 m_pruneFailedAt = std::numeric_limits<qint64>::min() / 2;
 
     std::thread m_thread;
 };

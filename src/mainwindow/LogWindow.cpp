@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QUrl>
 
@@ -23,9 +24,39 @@ namespace vantorel {
 
 namespace {
 
-// A day's file is read from its last bytes at most: the window opens at once
-// whatever the day held.
+// A day's files are read from their last bytes at most: the window opens at
+// once whatever the day held.
 constexpr qint64 kLargestRead = 8LL * 1024 * 1024;
+// The lines held while following: beyond them the earliest go.
+constexpr int kHeldLines = 200000;
+// A search is applied once the member pauses typing.
+constexpr int kSearchPauseMs = 250;
+
+// The last `limit` bytes of the files, in their order; `cut` tells whether
+// any earlier ones were left out.
+QByteArray readTail(const QStringList& paths, qint64 limit, bool& cut) {
+    QByteArray bytes;
+    cut = false;
+    for (qsizetype i = paths.size() - 1; i >= 0; --i) {
+        QFile file(paths[i]);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const qint64 room = limit - bytes.size();
+        if (file.size() > room) {
+            cut = true;
+            file.seek(file.size() - room);
+            bytes.prepend(file.read(room));
+            break;
+        }
+        bytes.prepend(file.read(room));
+    }
+    if (cut) {
+        // From the first whole line.
+        const qsizetype end = bytes.indexOf('\n');
+        bytes.remove(0, end < 0 ? bytes.size() : end + 1);
+    }
+    return bytes;
+}
 
 // "2026-12-11 09:02:03.123 info vantorel.transfer: text": the level and the
 // category, by their place in the line.
@@ -62,13 +93,17 @@ LogWindow::LogWindow(ProgramFolder folder, QWidget* parent)
     , m_folder(std::move(folder))
     , m_logFolder(logFolder(m_folder)) {
     m_ui->setupUi(this);
+    m_ui->logView->setMaximumBlockCount(kHeldLines);
+    m_searchPause.setSingleShot(true);
+    m_searchPause.setInterval(kSearchPauseMs);
+    connect(&m_searchPause, &QTimer::timeout, this, &LogWindow::refilter);
     m_ui->levelBox->setCurrentIndex(0);
     m_ui->categoryBox->addItem(QStringLiteral("모두"));
     loadDays();
     connect(m_ui->dayBox, &QComboBox::currentIndexChanged, this, &LogWindow::loadDay);
     connect(m_ui->levelBox, &QComboBox::currentIndexChanged, this, &LogWindow::refilter);
     connect(m_ui->categoryBox, &QComboBox::currentIndexChanged, this, &LogWindow::refilter);
-    connect(m_ui->searchEdit, &QLineEdit::textChanged, this, &LogWindow::refilter);
+    connect(m_ui->searchEdit, &QLineEdit::textChanged, &m_searchPause, qOverload<>(&QTimer::start));
     connect(m_ui->copyButton, &QPushButton::clicked, this, &LogWindow::copySelection);
     connect(m_ui->openFolderButton, &QPushButton::clicked, this, &LogWindow::openFolder);
     connect(m_ui->diagnosticsButton, &QPushButton::clicked, this, &LogWindow::writeDiagnosticsBundle);
@@ -94,7 +129,7 @@ LogWindow* LogWindow::showFor(const ProgramFolder& folder) {
 void LogWindow::loadDays() {
     QList<QDate> days;
     for (const QString& name : QDir(m_logFolder).entryList({QStringLiteral("vantorel-*.log")}, QDir::Files)) {
-        if (const QDate day = LogWriter::dayOf(name); day.isValid())
+        if (const QDate day = LogWriter::dayOf(name); day.isValid() && !days.contains(day))
             days << day;
     }
     if (!days.contains(QDate::currentDate()))
@@ -106,15 +141,9 @@ void LogWindow::loadDays() {
 
 void LogWindow::loadDay() {
     const QDate day = m_ui->dayBox->currentData().toDate();
-    QFile file(QDir(m_logFolder).filePath(LogWriter::fileName(day)));
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        if (file.size() > kLargestRead) {
-            file.seek(file.size() - kLargestRead);
-            file.readLine(); // the first whole line
-        }
-        bytes = file.read(kLargestRead);
-    }
+    bool cut = false;
+    const QByteArray bytes = readTail(LogWriter::filesOf(m_logFolder, day), kLargestRead, cut);
+    m_ui->truncatedLabel->setVisible(cut);
     m_lines = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
     QStringList categories;
     for (const QString& line : std::as_const(m_lines)) {
@@ -151,14 +180,38 @@ void LogWindow::refilter() {
     }
     m_shown = static_cast<int>(shown.size());
     m_ui->logView->setPlainText(shown.join(u'\n'));
+    // At the start of the last line, its left edge in sight.
     m_ui->logView->moveCursor(QTextCursor::End);
+    m_ui->logView->moveCursor(QTextCursor::StartOfBlock);
+    m_ui->logView->horizontalScrollBar()->setValue(0);
     updateCount();
 }
 
 void LogWindow::appendLine(const QString& line) {
-    if (m_ui->dayBox->currentData().toDate() != QDate::currentDate())
+    // A line of a new day (midnight passed) adds the day to the list and,
+    // when the newest day is shown, is followed into it.
+    const QDate lineDay = QDate::fromString(field(line, 0).toString(), QStringLiteral("yyyy-MM-dd"));
+    const QDate newest = m_ui->dayBox->itemData(0).toDate();
+    const bool following = m_ui->dayBox->currentIndex() == 0;
+    if (lineDay.isValid() && lineDay > newest) {
+        const QSignalBlocker blocker(m_ui->dayBox);
+        m_ui->dayBox->insertItem(0, lineDay.toString(QStringLiteral("yyyy-MM-dd")), lineDay);
+        if (following) {
+            m_ui->dayBox->setCurrentIndex(0);
+            m_lines.clear();
+            m_shown = 0;
+            m_ui->logView->clear();
+            m_ui->truncatedLabel->hide();
+        }
+    }
+    if (!following || (lineDay.isValid() && lineDay != m_ui->dayBox->currentData().toDate()))
         return;
     m_lines << line;
+    if (m_lines.size() > kHeldLines + kHeldLines / 10) {
+        // The earliest go, a tenth of them at a time; the view drops its own.
+        m_lines.remove(0, m_lines.size() - kHeldLines);
+        m_shown = std::min(m_shown, kHeldLines);
+    }
     const QString category = field(line, 3).toString();
     if (!category.isEmpty() && m_ui->categoryBox->findText(category) < 0)
         m_ui->categoryBox->addItem(category);

@@ -3,6 +3,7 @@
 #include "common/ProgramFolder.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -14,7 +15,8 @@ class LogWindow;
 namespace vantorel {
 
 // "기록": the log of a day (today's, or an earlier one kept), filtered by
-// level, category and a text, following today's new lines while it is open;
+// level, category and a text, following the newest day's lines while it is
+// open (into the next day after midnight);
 // copies the selection (or every line shown), opens the log's folder, and
 // writes the diagnostics bundle.
 class LogWindow : public QWidget {
@@ -43,6 +45,8 @@ private:
     // The day's lines as read, and the categories they name.
     QStringList m_lines;
     int m_shown = 0;
+    // Typing in the search box starts this; the view is filtered once it ends.
+    QTimer m_searchPause;
 };
 
 } // namespace vantorel

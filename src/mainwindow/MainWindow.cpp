@@ -16,6 +16,7 @@
 #include "live/StockDaysWindow.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
+#include "log/CrashReport.h"
 #include "mainwindow/ArchiveSettingsDialog.h"
 #include "mainwindow/LogWindow.h"
 #include "mainwindow/ReplayDialog.h"
@@ -509,6 +510,7 @@ void MainWindow::checkAutoRun() {
     const Clock* clock = &m_ctx.clock;
     const QString folder = m_ctx.folder.dataFolder();
     m_pool.start([this, gate, clock, folder] {
+        giveThreadAlternateSignalStack();
         if (gate->closed())
             return;
         const QDateTime now = clock->now();

@@ -1,5 +1,6 @@
 #include "snapshots/ReplayFeed.h"
 
+#include "log/CrashReport.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/RecordingFolder.h"
 
@@ -46,6 +47,7 @@ void ReplayFeed::pass() {
         return;
     m_copying = true;
     m_pool.start([this, from = m_next, now, recording = m_recording, folder = m_folder, prepare = m_prepare] {
+        giveThreadAlternateSignalStack();
         QStringList files;
         QStringList problems;
         QDateTime next = from;

@@ -58,20 +58,30 @@ TransferEngine::TransferEngine(QString host, quint16 port, QString dataFolder, Q
             [](int delayMs) { qCInfo(lcTransfer) << "connecting again in" << delayMs << "ms"; });
     connect(this, &TransferEngine::notice, this,
             [](const QString& text) { qCWarning(lcTransfer).noquote() << text; });
-    connect(this, &TransferEngine::replyHandled, this, [](const TransferReply& reply) {
-        static const char* const outcomes[] = {"stored", "error", "unknown header", "refused", "failed"};
-        const QString name = reply.name.isEmpty() ? reply.requested : reply.name;
-        // "Not there yet" comes back many times a minute while a file is awaited: debug only.
-        QDebug line = reply.outcome == TransferReply::Outcome::Stored ? QMessageLogger().info(lcTransfer)
-                      : reply.outcome == TransferReply::Outcome::ServerError
-                          ? QMessageLogger().debug(lcTransfer)
-                          : QMessageLogger().warning(lcTransfer);
-        line.noquote() << name << outcomes[static_cast<int>(reply.outcome)] << reply.bytes << "bytes";
-        if (!reply.refusal.isEmpty())
-            line << QStringLiteral("(%1)").arg(reply.refusal);
-        if (reply.brokeConnection)
-            line << "- the connection is given up";
-    });
+    connect(
+        this, &TransferEngine::replyHandled, this,
+        [lastRefused = QString()](const TransferReply& reply) mutable {
+            static const char* const outcomes[] = {"stored", "error", "unknown header", "refused", "failed"};
+            const QString name = reply.name.isEmpty() ? reply.requested : reply.name;
+            if (reply.outcome == TransferReply::Outcome::ServerError) {
+                // "Not there yet" comes back many times a minute while a file is
+                // awaited: said once a name, the repeats at debug level.
+                QDebug line = name == lastRefused ? QMessageLogger().debug(lcTransfer)
+                                                  : QMessageLogger().info(lcTransfer);
+                line.noquote() << name
+                               << "refused by the server: it answered \"[ERRO]\", it has no such file (yet)";
+                lastRefused = name;
+                return;
+            }
+            QDebug line = reply.outcome == TransferReply::Outcome::Stored
+                              ? QMessageLogger().info(lcTransfer)
+                              : QMessageLogger().warning(lcTransfer);
+            line.noquote() << name << outcomes[static_cast<int>(reply.outcome)] << reply.bytes << "bytes";
+            if (!reply.refusal.isEmpty())
+                line << QStringLiteral("(%1)").arg(reply.refusal);
+            if (reply.brokeConnection)
+                line << "- the connection is given up";
+        });
 }
 
 TransferEngine::~TransferEngine() {

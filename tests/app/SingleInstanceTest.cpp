@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace vantorel {
 namespace {
 
@@ -101,6 +103,31 @@ TEST(SingleInstance, CopiesInTwoFoldersRunSideBySide) {
     second.command("close");
     EXPECT_EQ(first.finish(), 0);
     EXPECT_EQ(second.finish(), 0);
+}
+
+// SIGTERM and SIGINT end the run the normal way: a clean exit, and the log of
+// the day closes with the program's last line.
+TEST(ProgramEnd, ATerminationSignalEndsTheRunWithItsLastLine) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ProgramCopy copy;
+        DrivenProgram program(copy.file(QStringLiteral("program_driver")), {});
+        ASSERT_TRUE(program.waitFor(QStringLiteral("activated LoginWindow")));
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+        EXPECT_EQ(program.finish(), 0);
+        QByteArray log;
+        for (const QString& name :
+             QDir(copy.file(QStringLiteral("log"))).entryList({QStringLiteral("vantorel-*.log")})) {
+            QFile file(QDir(copy.file(QStringLiteral("log"))).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            log += file.readAll();
+        }
+        EXPECT_TRUE(log.contains(signal == SIGTERM ? "vantorel.app: SIGTERM received: the program ends\n"
+                                                   : "vantorel.app: SIGINT received: the program ends\n"))
+            << log.toStdString();
+        EXPECT_TRUE(log.trimmed().endsWith("vantorel.app: vantorel ends with exit code 0"))
+            << log.toStdString();
+    }
 }
 
 // An earlier run that crashed (a real process, crashed on purpose) is told of

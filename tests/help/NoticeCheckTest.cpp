@@ -1,6 +1,7 @@
 #include "help/NoticeCheck.h"
 #include "common/Error.h"
 #include "support/HttpReplyServer.h"
+#include "support/LogLines.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/ScriptedServer.h"
 
@@ -133,12 +134,17 @@ TEST(NoticeCheck, AFailedCheckSaysWhyAndOpensNothing) {
         {"a site that never answers", silent.port(), 0, 300,
          checkUrl(silent.port()) + QStringLiteral(": no answer within 0.3 s")},
     };
+    test::LogLines log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         replying.setReply(c.status, "EXISTS");
         test::RecordingUrlOpener opener;
         EXPECT_EQ(errorOf(siteOn(c.port, c.timeoutMs), opener), c.error);
         EXPECT_TRUE(opener.opened.isEmpty());
+        // The log names the server and the error.
+        EXPECT_TRUE(
+            log.waitFor(QStringLiteral(" vantorel.notice: notice check on 127.0.0.1 failed: ") + c.error))
+            << log.lines().join(u'\n').toStdString();
     }
     EXPECT_TRUE(silent.received().startsWith("GET /community/notice_check.asp"))
         << silent.received().toStdString();

@@ -38,8 +38,9 @@ TEST(CliLog, VerboseAndLogFileCarryTheTransfersLines) {
              {QByteArray(" info vantorel.transfer: connected to 127.0.0.1 ") +
                   QByteArray::number(server.port()),
               QByteArray(" info vantorel.transfer: B20250701_0901.dat stored "),
-              // The data server's "not yet" is a debug line, which both options show.
-              QByteArray(" debug vantorel.transfer: B20250701_1100.dat error 0 bytes")}) {
+              // The data server's "not yet", with the file it refused.
+              QByteArray(" info vantorel.transfer: B20250701_1100.dat refused by the server: it answered "
+                         "\"[ERRO]\", it has no such file (yet)")}) {
             EXPECT_EQ(run.err.contains(line), c.toStandardError) << run.err.toStdString();
             EXPECT_EQ(written.contains(line), c.toFile) << written.toStdString();
         }

@@ -1,22 +1,62 @@
 // A process that crashes on purpose, for the crash report's test: it installs
 // the program's crash handler into the folder it is given, logs a line and
-// crashes the way it is asked (segv or terminate).
+// crashes the way it is asked: segv, terminate, overflow (a stack overflow on
+// a thread of the global pool), together (several threads crash at once) or
+// killed (waits for another process's SIGSEGV).
 #include "log/CrashReport.h"
 #include "log/Log.h"
 #include "log/LogHandler.h"
 
+#include "common/OffThread.h"
+
 #include <QCoreApplication>
 
+#include <barrier>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 volatile int* volatile g_nowhere = nullptr;
 
+volatile bool g_deeper = true;
+
+[[gnu::noinline]] int overflowTheStack(int depth) {
+    volatile char room[1024];
+    room[0] = static_cast<char>(depth);
+    return (g_deeper ? overflowTheStack(depth + 1) : 0) + room[0];
+}
+
 [[gnu::noinline]] void crashInTheChildOnPurpose(const char* how) {
     if (std::strcmp(how, "terminate") == 0)
         throw std::runtime_error("nobody catches this");
+    if (std::strcmp(how, "overflow") == 0) {
+        vantorel::runOffThread<int>(
+            qApp, [] { return overflowTheStack(0); }, [](int) {});
+        QCoreApplication::exec();
+    }
+    if (std::strcmp(how, "together") == 0) {
+        std::barrier start(8);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([&start] {
+                start.arrive_and_wait();
+                *g_nowhere = 1;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    if (std::strcmp(how, "killed") == 0) {
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
     *g_nowhere = 1;
 }
 

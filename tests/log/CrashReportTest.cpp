@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -16,14 +19,34 @@ using namespace vantorel;
 TEST(CrashReport, NamesTheFunctionThatCrashedAndIsAnnouncedOnce) {
     struct Case {
         const char* how;
-        const char* signal;
+        QStringList expected;
+        QStringList unexpected;
     };
-    for (const Case& c :
-         {Case{"segv", "signal: SIGSEGV (11)"}, Case{"terminate", "signal: std::terminate"}}) {
+    const QString crashed = QStringLiteral("crashInTheChildOnPurpose");
+    const QStringList signalHandlerFrames{QStringLiteral("onSignal"), QStringLiteral("writeReport")};
+    const Case cases[] = {
+        {"segv", {QStringLiteral("signal: SIGSEGV (11)\naddress: 0x0\n"), crashed}, signalHandlerFrames},
+        {"terminate",
+         {QStringLiteral("signal: std::terminate\nexception: std::runtime_error: nobody catches this\n"),
+          crashed},
+         {QStringLiteral("onTerminate"), QStringLiteral("writeReport")}},
+        // On a thread of the pool, whose own stack is used up.
+        {"overflow", {QStringLiteral("signal: SIGSEGV (11)"), QStringLiteral("overflowTheStack")}, {}},
+        // Several threads at once: one report, whole.
+        {"together", {QStringLiteral("signal: SIGSEGV (11)"), QStringLiteral("#1 ")}, signalHandlerFrames},
+        // Sent by another process: who sent it, and no fault address.
+        {"killed", {QStringLiteral("signal: SIGSEGV (11)\nsent by: pid ")}, {QStringLiteral("address:")}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         QTemporaryDir dir;
         QProcess child;
         child.start(test::toolPath(QStringLiteral("crash_child")), {dir.path(), QString::fromLatin1(c.how)});
+        if (std::strcmp(c.how, "killed") == 0) {
+            // The child says when its handler is in place.
+            ASSERT_TRUE(child.waitForReadyRead(30000));
+            ::kill(static_cast<pid_t>(child.processId()), SIGSEGV);
+        }
         ASSERT_TRUE(child.waitForFinished(30000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
         ASSERT_EQ(QDir(dir.path()).entryList({QStringLiteral("crash-*.raw")}).size(), 1);
@@ -35,8 +58,10 @@ TEST(CrashReport, NamesTheFunctionThatCrashedAndIsAnnouncedOnce) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString report = QString::fromUtf8(file.readAll());
         EXPECT_TRUE(report.contains(QStringLiteral("version: 0.1-test\n"))) << report.toStdString();
-        EXPECT_TRUE(report.contains(QString::fromLatin1(c.signal))) << report.toStdString();
-        EXPECT_TRUE(report.contains(QStringLiteral("crashInTheChildOnPurpose"))) << report.toStdString();
+        for (const QString& text : c.expected)
+            EXPECT_TRUE(report.contains(text)) << text.toStdString() << " in\n" << report.toStdString();
+        for (const QString& text : c.unexpected)
+            EXPECT_FALSE(report.contains(text)) << text.toStdString() << " in\n" << report.toStdString();
         EXPECT_TRUE(report.contains(QStringLiteral("vantorel.app: the line before the crash")))
             << report.toStdString();
         // The process's map is not part of the readable report.

@@ -78,3 +78,30 @@ TEST(LogSecrets, ALineStaysOneLine) {
     EXPECT_TRUE(line.endsWith(QStringLiteral(" warning vantorel.transfer: a⏎b⏎⏎c\uFFFD[2Jd")))
         << line.toStdString();
 }
+
+// A secret is replaced where it stands as a token of its own, in every form it
+// takes in a line, and never inside a longer word or number.
+TEST(LogSecrets, ReplacesASecretOnlyWhereItStandsAlone) {
+    struct Case {
+        const char* secret;
+        const char* line;
+        const char* scrubbed;
+    };
+    const Case cases[] = {
+        {"202612", "B20261213_0911.dat stored, 2026120 bytes", "B20261213_0911.dat stored, 2026120 bytes"},
+        {"202612", "code 202612 sent; code=202612&x, (202612)", "code *** sent; code=***&x, (***)"},
+        {"202612", "202612", "***"},
+        {"202612", "202612202612 and 가202612", "202612202612 and 가202612"},
+        {"a", "a plain sentence, a: a", "*** plain sentence, ***: ***"},
+        {"pass&word 12", "pw=pass%26word%2012&id=m", "pw=***&id=m"},
+        {"pass&word 12", "pw=pass%26word+12&id=m", "pw=***&id=m"},
+        {"p/w 1", "pw=p%2fw+1 and p%2Fw%201 and p%2fw%201", "pw=*** and *** and ***"},
+        {"p/w 1", "pw=p%2fw+1x", "pw=p%2fw+1x"},
+    };
+    for (const Case& c : cases) {
+        registerSecret(QString::fromUtf8(c.secret));
+        EXPECT_EQ(scrubSecrets(QString::fromUtf8(c.line)).toStdString(), c.scrubbed)
+            << c.secret << " in " << c.line;
+        forgetSecretsForTest();
+    }
+}

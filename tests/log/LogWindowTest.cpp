@@ -12,11 +12,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +37,8 @@ void writeDay(const QString& folder, QDate day, const QByteArray& lines) {
 
 // The program's lines shown: Qt's own may come too while the test runs.
 QStringList shownLines(const LogWindow& window) {
-    QStringList lines = control<QPlainTextEdit>(window, "logView")->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    QStringList lines =
+        control<QPlainTextEdit>(window, "logView")->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     lines.removeIf([](const QString& line) { return !line.contains(QStringLiteral(" vantorel.")); });
     return lines;
 }
@@ -83,7 +87,9 @@ TEST(LogWindow, FiltersSearchesCopiesAndFollowsTheLog) {
     auto* search = control<QLineEdit>(window, "searchEdit");
     QTest::mouseClick(search, Qt::LeftButton);
     QTest::keyClicks(search, QStringLiteral("CONNECTED"));
-    ASSERT_EQ(shownLines(window).size(), 1);
+    // Applied once the member pauses, not at each key.
+    EXPECT_EQ(shownLines(window).size(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return shownLines(window).size() == 1; }));
 
     // Copy: the selection, or everything shown when nothing is selected.
     QApplication::clipboard()->clear();
@@ -92,6 +98,7 @@ TEST(LogWindow, FiltersSearchesCopiesAndFollowsTheLog) {
               QStringLiteral("2026-12-11 09:00:01.000 info vantorel.transfer: connected to 127.0.0.1 5000"));
     search->selectAll();
     QTest::keyClick(search, Qt::Key_Backspace);
+    ASSERT_TRUE(test::waitUntil([&] { return shownLines(window).size() == 2; }));
     auto* view = control<QPlainTextEdit>(window, "logView");
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
@@ -121,5 +128,54 @@ TEST(LogWindow, FiltersSearchesCopiesAndFollowsTheLog) {
     QTest::keyClick(category, Qt::Key_Home);
     EXPECT_EQ(shownLines(window),
               QStringList{QStringLiteral("2026-12-10 15:20:00.000 info vantorel.app: vantorel ends")});
+    removeLogHandler();
+}
+
+// A day larger than the window reads opens at the start of its last line, says
+// its beginning is left out, and after midnight the window follows the new day.
+TEST(LogWindow, OpensAtTheLastLineAndFollowsIntoTheNextDay) {
+    QTemporaryDir dir;
+    const ProgramFolder folder(dir.path());
+    const QDate today = QDate::currentDate();
+    const QString stamp = today.toString(QStringLiteral("yyyy-MM-dd"));
+    // 9 MB in two files: an earlier part and the day's file.
+    const QByteArray line = (stamp + QStringLiteral(" 09:00:00.000 info vantorel.transfer: ")).toUtf8() +
+                            QByteArray(260, 'x') + '\n';
+    QByteArray part;
+    for (int i = 0; i < 18000; ++i)
+        part += line;
+    const QString logs = logFolder(folder);
+    QDir().mkpath(logs);
+    QFile earlier(QDir(logs).filePath(QStringLiteral("vantorel-%1.1.log").arg(stamp)));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write(part);
+    earlier.close();
+    const QByteArray last =
+        (stamp + QStringLiteral(" 15:30:00.000 info vantorel.app: the last line ")).toUtf8() +
+        QByteArray(2000, 'y');
+    writeDay(logs, today, part + last + '\n');
+
+    installLogHandler({});
+    LogWindow window(folder);
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* view = control<QPlainTextEdit>(window, "logView");
+    EXPECT_TRUE(control<QLabel>(window, "truncatedLabel")->isVisible());
+    EXPECT_TRUE(view->document()->firstBlock().text().startsWith(stamp));
+    EXPECT_EQ(view->textCursor().block().text(), QString::fromUtf8(last));
+    EXPECT_EQ(view->textCursor().positionInBlock(), 0);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+
+    // Midnight: the next day's first line.
+    const QDate tomorrow = today.addDays(1);
+    const QString next = tomorrow.toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral(" 00:00:01.000 info vantorel.scheduler: a new day");
+    emit LogFeed::instance()->lineAdded(next);
+    auto* day = control<QComboBox>(window, "dayBox");
+    EXPECT_EQ(day->currentData().toDate(), tomorrow);
+    EXPECT_EQ(day->itemData(1).toDate(), today);
+    EXPECT_EQ(shownLines(window), QStringList{next});
+    EXPECT_FALSE(control<QLabel>(window, "truncatedLabel")->isVisible());
     removeLogHandler();
 }

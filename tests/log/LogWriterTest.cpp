@@ -50,45 +50,67 @@ TEST(LogWriter, WritesEachDayToItsOwnFileAndAppends) {
     EXPECT_EQ(readAll(QDir(folder).filePath(QStringLiteral("vantorel-2026-12-12.log"))), "after midnight\n");
 }
 
-// Fourteen days are kept, today's included; other files in the folder are
-// never touched, whatever they are called.
+// Fourteen days are kept, today's included, with the crash reports and the
+// parts of a day alike; other files in the folder are never touched, whatever
+// they are called.
 TEST(LogWriter, KeepsFourteenDays) {
     QTemporaryDir dir;
     for (const int back : {20, 14, 13, 1})
         writeFile(dir.filePath(LogWriter::fileName(kToday.addDays(-back))), 10);
-    writeFile(dir.filePath(QStringLiteral("vantorel-old.log")), 10);
-    writeFile(dir.filePath(QStringLiteral("crash-20261101-101010-42.txt")), 10);
+    for (const char* name : {"vantorel-old.log", "vantorel-2026-11-20.1.log", "vantorel-2026-12-10.1.log",
+                             "crash-20261101-101010-42.txt", "crash-20261101-101010-42.raw",
+                             "crash-20261210-101010-43.txt", "crash-notes.txt"})
+        writeFile(dir.filePath(QString::fromLatin1(name)), 10);
     {
         LogWriter writer(dir.path());
         writer.append(kToday, "today");
     }
     EXPECT_EQ(
         QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-        (QStringList{QStringLiteral("crash-20261101-101010-42.txt"),
-                     QStringLiteral("vantorel-2026-11-28.log"), QStringLiteral("vantorel-2026-12-10.log"),
-                     QStringLiteral("vantorel-2026-12-11.log"), QStringLiteral("vantorel-old.log")}));
+        (QStringList{QStringLiteral("crash-20261210-101010-43.txt"), QStringLiteral("crash-notes.txt"),
+                     QStringLiteral("vantorel-2026-11-28.log"), QStringLiteral("vantorel-2026-12-10.1.log"),
+                     QStringLiteral("vantorel-2026-12-10.log"), QStringLiteral("vantorel-2026-12-11.log"),
+                     QStringLiteral("vantorel-old.log")}));
 }
 
-// The size cap takes the oldest days first as today grows; a day that fills
-// the cap alone loses its later lines, never the cap.
-TEST(LogWriter, KeepsUnderItsSizeTakingTheOldestDaysFirst) {
+// The size cap takes the oldest files first as today grows, crash reports
+// included; a day that fills the cap alone goes on in parts and loses its
+// earliest lines, never its latest.
+TEST(LogWriter, KeepsUnderItsSizeTakingTheOldestFirst) {
     QTemporaryDir dir;
     for (const int back : {3, 2, 1})
         writeFile(dir.filePath(LogWriter::fileName(kToday.addDays(-back))), 1000);
-    const QByteArray line(99, 'l'); // 100 bytes with its end of line
+    writeFile(dir.filePath(QStringLiteral("crash-20261208-101010-42.txt")), 500);
+    // 100 bytes each with its end of line, numbered.
+    const auto line = [](int i) { return QByteArray::number(i).leftJustified(99, '.'); };
+    constexpr qint64 kCap = 4000;
     {
-        LogWriter writer(dir.path(), LogWriter::Limits{14, 4000, 20000});
-        for (int i = 0; i < 15; ++i)
-            writer.append(kToday, line);
+        LogWriter writer(dir.path(), LogWriter::Limits{14, kCap, 20000});
+        for (int i = 0; i < 10; ++i)
+            writer.append(kToday, line(i));
         writer.flush();
-        EXPECT_EQ(logFiles(dir.path()), (QStringList{QStringLiteral("vantorel-2026-12-09.log"),
-                                                     QStringLiteral("vantorel-2026-12-10.log"),
-                                                     QStringLiteral("vantorel-2026-12-11.log")}));
-        for (int i = 0; i < 50; ++i)
-            writer.append(kToday, line);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+                  (QStringList{
+                      QStringLiteral("vantorel-2026-12-08.log"), QStringLiteral("vantorel-2026-12-09.log"),
+                      QStringLiteral("vantorel-2026-12-10.log"), QStringLiteral("vantorel-2026-12-11.1.log"),
+                      QStringLiteral("vantorel-2026-12-11.log")}));
+        for (int i = 10; i < 500; ++i)
+            writer.append(kToday, line(i));
     }
-    EXPECT_EQ(logFiles(dir.path()), QStringList{QStringLiteral("vantorel-2026-12-11.log")});
-    EXPECT_EQ(QFileInfo(dir.filePath(LogWriter::fileName(kToday))).size(), 4000);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(LogWriter::fileName(kToday))));
+    QByteArray day;
+    qint64 total = 0;
+    for (const QString& path : LogWriter::filesOf(dir.path(), kToday))
+        day += readAll(path);
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+        total += QFileInfo(dir.filePath(name)).size();
+    EXPECT_LE(total, kCap);
+    EXPECT_EQ(total, day.size());
+    // The latest lines, one after the other, up to the last.
+    const QList<QByteArray> lines = day.trimmed().split('\n');
+    ASSERT_GE(lines.size(), 30);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], line(500 - static_cast<int>(lines.size()) + static_cast<int>(i)));
 }
 
 // A folder that cannot be made (its parent is a file) and a full disk cost the

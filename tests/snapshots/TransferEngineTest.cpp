@@ -2,6 +2,7 @@
 #include "snapshots/Frames.h"
 #include "snapshots/SnapshotFiles.h"
 #include "support/EventLoop.h"
+#include "support/LogLines.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedServer.h"
 
@@ -356,6 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TransferEngineStart, RequestsMadeWhileTheFirstConnectionOpensAreSentOnceItIsOpenAndAnsweredInOrder) {
     QTemporaryDir dir;
     ScriptedServer server;
+    test::LogLines log;
     TransferEngine engine(QStringLiteral("127.0.0.1"), server.port(), dir.path());
     std::vector<TransferReply> replies;
     QObject::connect(&engine, &TransferEngine::replyHandled,
@@ -384,6 +386,11 @@ TEST(TransferEngineStart, RequestsMadeWhileTheFirstConnectionOpensAreSentOnceItI
     EXPECT_EQ(replies[2].outcome, Outcome::Stored);
     EXPECT_EQ(replies[2].requested, QStringLiteral("S20250701_0900.dat"));
     EXPECT_EQ(server.received().size(), 2 * frames::kRequestSize);
+    // The refusal is in the log at info level, with the server's reason.
+    EXPECT_TRUE(
+        log.waitFor(QStringLiteral(" info vantorel.transfer: B20250701_0900.dat refused by the server: "
+                                   "it answered \"[ERRO]\", it has no such file (yet)")))
+        << log.lines().join(u'\n').toStdString();
 
     // Answered, it may be asked for again.
     EXPECT_TRUE(engine.request(QStringLiteral("B20250701_0900.dat")));

@@ -23,6 +23,7 @@ public:
     // Waits for the end: the exit code, -1 for a crash or no end in time.
     int finish(int timeoutMs = 20000);
     void kill();
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
