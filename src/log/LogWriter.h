@@ -79,7 +79,6 @@ private:
     std::deque<Line> m_queue;
     qint64 m_queuedTotal = 0;
     qint64 m_written = 0;
-    bool m_busy = false;
     bool m_stop = false;
 
     // The writer thread's own.
