@@ -5,12 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRunnable>
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <memory>
+#include <future>
 
 namespace vantorel {
 
@@ -38,24 +35,18 @@ void StockLines::readFiles(const QString& dataFolder, QStringView code, QList<QS
 }
 
 StockLines StockLines::read(const QString& dataFolder, const QStringList& fileNames, const QString& code) {
-    // The second half on another thread of the pool when one is free, else
-    // here after the first.
-    StockLines first;
-    StockLines second;
+    // Two halves side by side: the second on a thread of its own, or here
+    // after the first when no thread can be had.
     const auto middle = fileNames.cbegin() + fileNames.size() / 2;
-    QSemaphore secondDone;
-    const std::unique_ptr<QRunnable> task(QRunnable::create([&] {
-        second.readFiles(dataFolder, code, middle, fileNames.cend());
-        secondDone.release();
-    }));
-    task->setAutoDelete(false);
-    QThreadPool::globalInstance()->start(task.get());
-    first.readFiles(dataFolder, code, fileNames.cbegin(), middle);
-    if (QThreadPool::globalInstance()->tryTake(task.get()))
-        task->run();
-    secondDone.acquire();
-    first.m_files.insert(second.m_files);
-    return first;
+    std::future<StockLines> second = std::async(std::launch::async | std::launch::deferred, [&] {
+        StockLines lines;
+        lines.readFiles(dataFolder, code, middle, fileNames.cend());
+        return lines;
+    });
+    StockLines lines;
+    lines.readFiles(dataFolder, code, fileNames.cbegin(), middle);
+    lines.m_files.insert(second.get().m_files);
+    return lines;
 }
 
 bool StockLines::isRead(const QStringList& fileNames) const {
