@@ -92,6 +92,14 @@ TEST_P(StockDayQueryTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference
         }
         return lines;
     };
+    // Twenty small counts besides the stock's, which the index may keep a byte each.
+    const auto amongSmallCounts = [](const QByteArray& count) {
+        QList<QByteArray> lines;
+        for (int i = 0; i < 20; ++i)
+            lines << "090000," + QByteArray::number(200000 + i) + ",작은," + QByteArray::number(i);
+        lines.insert(7, "090000,005930,삼성전자," + count);
+        return lines;
+    };
     const Case cases[] = {
         {"buy 5, sell 0",
          {"090000,005930,삼성전자,5"},
@@ -139,6 +147,21 @@ TEST_P(StockDayQueryTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference
          {"090000,005930,삼성전자,99999"},
          {QStringLiteral("09 : 00"), QStringLiteral("40000"), QStringLiteral("99999"),
           QStringLiteral("-59999")},
+         QStringLiteral("삼성전자")},
+        {"counts past a byte among small ones",
+         amongSmallCounts("300"),
+         amongSmallCounts("253"),
+         {QStringLiteral("09 : 00"), QStringLiteral("300"), QStringLiteral("253"), QStringLiteral("47")},
+         QStringLiteral("삼성전자")},
+        {"the first counts past a byte among small ones",
+         amongSmallCounts("254"),
+         amongSmallCounts("255"),
+         {QStringLiteral("09 : 00"), QStringLiteral("254"), QStringLiteral("255"), QStringLiteral("-1")},
+         QStringLiteral("삼성전자")},
+        {"a count in its own writing among small ones",
+         amongSmallCounts("007"),
+         amongSmallCounts("0"),
+         {QStringLiteral("09 : 00"), QStringLiteral("007"), QStringLiteral("0"), QStringLiteral("7")},
          QStringLiteral("삼성전자")},
         {"first line of the code wins in a long file",
          longFile(7),
