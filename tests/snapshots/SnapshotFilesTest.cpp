@@ -177,10 +177,12 @@ TEST(StockLineInPayload, IsTheFirstLineOfTheCodeInTheWholeText) {
         // Line breaks alone: CR, and CR LF split by nothing between.
         "0,000660,a\r0,005930,사,8\r\r\n0,000660,b,1",
         "0,005930,005930,005930\n",
-        "\xEF\xBB\xBF" "0,005930,아,1\n",
+        "\xEF\xBB\xBF"
+        "0,005930,아,1\n",
         "\xEF\xBB\xBF,005930,자,2\n",
         "0,005930,",
-        QByteArrayLiteral("0,005930,a\x00" "b,1\n"),
+        QByteArrayLiteral("0,005930,a\x00"
+                          "b,1\n"),
         "0,0059300,a,1\n0,X005930,b,2\n0,005930 ,c,3\n",
         // No UTF-8: all of it is code page 949, the UTF-8 line included.
         "0,005930,삼성,1\n0,000660,\xC7\xCF\xB4\xD0,2\n",
