@@ -46,6 +46,28 @@ void BM_LoadDatFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDatFile)->Unit(benchmark::kMicrosecond);
 
+// One stock's line out of the same file, as a stock's window reads a day the
+// index has not read: the payload's bytes searched, that line alone made text.
+void BM_FindStockLineInDatFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QByteArray bytes = snapshotFile();
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("B20250701_1220.dat"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.close();
+    const QString code =
+        decodeSnapshotText(decodeBase64(bytes)).section(u'\n', 1200, 1200).section(u',', 1, 1);
+    bool found = false;
+    for (auto _ : state) {
+        found = findStockLine(readSnapshotPayload(path), code).has_value();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_FindStockLineInDatFile)->Unit(benchmark::kMicrosecond);
+
 // The floor: base64 decoding alone, on the same bytes already in memory, by
 // our decoder and, for comparison, by Qt's.
 void BM_DecodeBase64Only(benchmark::State& state) {

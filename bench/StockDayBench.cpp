@@ -1,13 +1,16 @@
 // The single-stock window's full-day query: from the day index warm, from files
-// that nothing has read yet (with the window thread's longest stall), and the
-// literal way of decoding every file on the window thread; and the resident
-// size of the program after a full day's backlog with the index built.
+// that nothing has read yet (with the window thread's longest stall), the
+// index's own reading of those files, and the literal way of decoding every
+// file on the window thread; and the resident size of the program after a
+// full day's backlog with the index built.
 #include "DataServerProcess.h"
 #include "Envelope.h"
 #include "NoMessages.h"
 #include "SyntheticDay.h"
+#include "common/OffThread.h"
 #include "live/DayIndex.h"
 #include "live/StockDay.h"
+#include "live/StockLines.h"
 #include "mainwindow/MainWindow.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/SchedulerWindow.h"
@@ -61,9 +64,10 @@ QString someCode() {
     return lines.value(1000).section(QLatin1Char(','), 1, 1);
 }
 
-// Until the index has read the files; the longest gap between the ticks of a
-// 10 ms timer on this thread meanwhile, in ms.
-qint64 readAll(DayIndex& index, const QStringList& files) {
+// Until `start`'s work calls the `done` it is given, with an event loop on
+// this thread; the longest gap between the ticks of a 10 ms timer on this
+// thread meanwhile, in ms.
+qint64 untilDone(const std::function<void(QObject* context, std::function<void()> done)>& start) {
     QEventLoop loop;
     bool done = false;
     QElapsedTimer sinceTick;
@@ -74,13 +78,20 @@ qint64 readAll(DayIndex& index, const QStringList& files) {
                      [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     ticks.start();
     sinceTick.start();
-    index.whenRead(files, &loop, [&] {
+    start(&loop, [&] {
         done = true;
         loop.quit();
     });
     if (!done)
         loop.exec();
     return std::max(longestGap, sinceTick.elapsed());
+}
+
+// Until the index has read the files, as untilDone().
+qint64 readAll(DayIndex& index, const QStringList& files) {
+    return untilDone([&](QObject* context, std::function<void()> done) {
+        index.whenRead(files, context, std::move(done));
+    });
 }
 
 void BM_StockDayFromWarmIndex(benchmark::State& state) {
@@ -100,7 +111,40 @@ void BM_StockDayFromWarmIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_StockDayFromWarmIndex)->Unit(benchmark::kMillisecond);
 
+// The window's query on a day the index has not read: the stock's lines read
+// straight from the files off the window thread.
 void BM_StockDayFromFilesNothingHasRead(benchmark::State& state) {
+    const QStringList stems = backlogStems(kAfterTheClose);
+    const QString code = someCode();
+    qint64 longestGap = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        DayIndex index(dayFolder());
+        TextGrid grid;
+        StockDay day(index, dayFolder(), grid);
+        const QStringList files = day.filesToRead(stems);
+        longestGap = std::max(longestGap, untilDone([&](QObject* context, std::function<void()> done) {
+                                  runOffThread<std::shared_ptr<const StockLines>>(
+                                      context,
+                                      [&] {
+                                          return std::make_shared<const StockLines>(
+                                              StockLines::read(dayFolder(), files, code));
+                                      },
+                                      [&, done](std::shared_ptr<const StockLines> lines) {
+                                          day.fill(stems, *lines);
+                                          done();
+                                      });
+                              }));
+        rows = grid.rowCount() - 1;
+    }
+    state.counters["rows"] = rows;
+    state.counters["longest_stall_ms"] = double(longestGap);
+}
+BENCHMARK(BM_StockDayFromFilesNothingHasRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The index's own reading of the same files, as at start: every line of every
+// file, on its pool.
+void BM_DayIndexFromFilesNothingHasRead(benchmark::State& state) {
     const QStringList stems = backlogStems(kAfterTheClose);
     const QString code = someCode();
     qint64 longestGap = 0;
@@ -116,7 +160,7 @@ void BM_StockDayFromFilesNothingHasRead(benchmark::State& state) {
     state.counters["rows"] = rows;
     state.counters["longest_stall_ms"] = double(longestGap);
 }
-BENCHMARK(BM_StockDayFromFilesNothingHasRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DayIndexFromFilesNothingHasRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The literal way: each file decoded on the window thread in turn, the stock
 // found by a plain substring search of its lines.

@@ -123,7 +123,9 @@ qint64 DayIndex::memoryUse() const {
     QReadLocker lock(&m_lock);
     qint64 bytes = 0;
     for (const FileRecord& file : m_files)
-        bytes += qint64(sizeof(FileRecord) + file.narrowCounts.capacity() * sizeof(quint16) +
+        bytes += qint64(sizeof(FileRecord) + file.byteCounts.capacity() +
+                        file.bigCounts.capacity() * sizeof(std::pair<quint32, quint32>) +
+                        file.narrowCounts.capacity() * sizeof(quint16) +
                         file.wideCounts.capacity() * sizeof(quint32) +
                         file.otherNames.capacity() * sizeof(std::pair<quint32, quint32>));
     for (const QString& text : m_texts)
@@ -278,8 +280,18 @@ void DayIndex::read(const QString& fileName, quint64 generation) {
             source = {fileName, entry.name};
         }
     }
+    const auto isBig = [](quint32 count) { return count >= kInBigCounts; };
     const auto fitsNarrow = [](quint32 count) { return (count & ~kTextCount) < kNarrowText; };
-    if (std::all_of(counts.begin(), counts.end(), fitsNarrow)) {
+    const size_t big = size_t(std::count_if(counts.begin(), counts.end(), isBig));
+    if (big * sizeof(std::pair<quint32, quint32>) < counts.size()) {
+        record.byteCounts.reserve(counts.size());
+        record.bigCounts.reserve(big);
+        for (quint32 slot = 0; slot < counts.size(); ++slot) {
+            if (isBig(counts[slot]))
+                record.bigCounts.emplace_back(slot, counts[slot]);
+            record.byteCounts.push_back(isBig(counts[slot]) ? kInBigCounts : quint8(counts[slot]));
+        }
+    } else if (std::all_of(counts.begin(), counts.end(), fitsNarrow)) {
         record.narrowCounts.reserve(counts.size());
         for (const quint32 count : counts)
             record.narrowCounts.push_back(

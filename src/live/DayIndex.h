@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -81,17 +82,29 @@ private:
     static constexpr quint32 kNarrowText = 0x8000u;
     // A file's counts by stock slot (0: the file does not list the stock),
     // each a plain number plus one, or kTextCount with the id of a count that
-    // is no plain number: in 16 bits each when they all fit, kNarrowText in
-    // place of kTextCount (some 5 KB a file of 2,500 stocks). And the names that differ from the slot's own,
-    // by slot.
+    // is no plain number. In a byte each when few need more (kInBigCounts in
+    // place of those, found in bigCounts by slot: some 3 KB a file of 2,500
+    // stocks); else in 16 bits each when they all fit, kNarrowText in place of
+    // kTextCount; else in 32 bits. And the names that differ from the slot's
+    // own, by slot.
+    static constexpr quint8 kInBigCounts = 0xFF;
     struct FileRecord {
         State state = State::Unread;
         qint64 size = -1;
         QDateTime modified;
+        std::vector<quint8> byteCounts;
+        std::vector<std::pair<quint32, quint32>> bigCounts;
         std::vector<quint16> narrowCounts;
         std::vector<quint32> wideCounts;
         std::vector<std::pair<quint32, quint32>> otherNames;
         quint32 count(quint32 slot) const {
+            if (!byteCounts.empty()) {
+                const quint8 small = slot < byteCounts.size() ? byteCounts[slot] : 0;
+                if (small != kInBigCounts)
+                    return small;
+                return std::lower_bound(bigCounts.begin(), bigCounts.end(), std::pair(slot, quint32(0)))
+                    ->second;
+            }
             if (!wideCounts.empty())
                 return slot < wideCounts.size() ? wideCounts[slot] : 0;
             const quint32 narrow = slot < narrowCounts.size() ? narrowCounts[slot] : 0;

@@ -1,6 +1,6 @@
 #include "live/StockDay.h"
 
-#include "live/DayIndex.h"
+#include "live/StockLines.h"
 #include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
@@ -54,21 +54,39 @@ QStringList StockDay::filesToRead(const QStringList& stems) const {
     return files;
 }
 
-void StockDay::fill(const QStringList& stems, const QString& code) {
+template <typename IsRead, typename Load>
+void StockDay::fillRows(const QStringList& stems, IsRead isRead, Load load) {
     for (qsizetype i = 0; i < stems.size(); ++i) {
         const QString& stem = stems[i];
         // Files stored after the query took its list are not read yet: the
         // minute waits for the late-minute path rather than get an empty row.
         if (!present(buyFileName(stem)) || !present(sellFileName(stem)) ||
-            !m_index.isRead({buyFileName(stem), sellFileName(stem)}))
+            !isRead(QStringList{buyFileName(stem), sellFileName(stem)}))
             continue;
         const int row = m_grid.rowCount() - 1;
-        loadSideCount(buyFileName(stem), code, row, 1);
-        loadSideCount(sellFileName(stem), code, row, 2);
+        load(buyFileName(stem), row, 1);
+        load(sellFileName(stem), row, 2);
         m_shown.insert(stem);
         if (i != stems.size() - 1)
             m_grid.setRowCount(m_grid.rowCount() + 1);
     }
+}
+
+void StockDay::fill(const QStringList& stems, const QString& code) {
+    fillRows(
+        stems, [this](const QStringList& files) { return m_index.isRead(files); },
+        [this, &code](const QString& fileName, int row, int side) {
+            loadSideCount(fileName, code, row, side);
+        });
+}
+
+void StockDay::fill(const QStringList& stems, const StockLines& lines) {
+    fillRows(
+        stems, [&lines](const QStringList& files) { return lines.isRead(files); },
+        [this, &lines](const QString& fileName, int row, int side) {
+            if (present(fileName))
+                writeSideCount(fileName, lines.state(fileName), lines.find(fileName), row, side);
+        });
 }
 
 void StockDay::append(const QString& stem, const QString& code) {
@@ -106,13 +124,16 @@ void StockDay::loadSideCount(const QString& fileName, const QString& code, int r
     if (!present(fileName))
         return;
     const DayIndex::State state = m_index.state(fileName);
+    writeSideCount(fileName, state,
+                   state == DayIndex::State::Loaded ? m_index.find(fileName, code) : std::nullopt, row, side);
+}
+
+void StockDay::writeSideCount(const QString& fileName, DayIndex::State state,
+                              const std::optional<DayIndex::SideCount>& found, int row, int side) {
     if (state == DayIndex::State::Absent || state == DayIndex::State::Unread)
         return;
     m_grid.setCell(0, row, slotTime(fileName));
-    if (state != DayIndex::State::Loaded)
-        return;
-    const std::optional<DayIndex::SideCount> found = m_index.find(fileName, code);
-    if (!found)
+    if (state != DayIndex::State::Loaded || !found)
         return;
     m_name = found->name;
     fillSideCount(found->count, row, side);

@@ -2,13 +2,16 @@
 
 #include "common/Colours.h"
 #include "common/TextGrid.h"
+#include "live/DayIndex.h"
 
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+
 namespace vantorel {
 
-class DayIndex;
+class StockLines;
 
 // One stock through the trading day, in a grid: a heading row, then one row
 // per minute whose two snapshot files are in, with the stock's buy count, sell
@@ -29,6 +32,8 @@ public:
     // The query's rows: one for each stem with both files read by the index, in
     // order; an empty row after them unless the last stem had its row.
     void fill(const QStringList& stems, const QString& code);
+    // The same rows from the stock's lines read straight from the files.
+    void fill(const QStringList& stems, const StockLines& lines);
     // The live refresh: writes the minute into the last row (a new one when the
     // last holds another minute) and adds an empty one.
     void append(const QString& stem, const QString& code);
@@ -50,6 +55,13 @@ public:
 
 private:
     bool present(const QString& fileName) const;
+    // The rows of fill(): `isRead` tells whether a stem's files were read,
+    // `load` writes a file's side count into a row.
+    template <typename IsRead, typename Load>
+    void fillRows(const QStringList& stems, IsRead isRead, Load load);
+    // A side's count into a row as the file was read: its state and the line found.
+    void writeSideCount(const QString& fileName, DayIndex::State state,
+                        const std::optional<DayIndex::SideCount>& found, int row, int side);
 
     const DayIndex& m_index;
     QString m_folder;

@@ -3,10 +3,12 @@
 #include "ui_StockWindow.h"
 
 #include "common/Guard.h"
+#include "common/OffThread.h"
 #include "common/StringGrid.h"
 #include "common/WindowStyle.h"
 #include "live/DayIndex.h"
 #include "live/StockCompleter.h"
+#include "live/StockLines.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
@@ -219,14 +221,28 @@ void StockWindow::runQuery() {
     m_lastAppendedStem.clear();
     const int query = ++m_query;
     const QStringList stems = m_queryStems;
-    // The files are read on the index's pool; the window goes on meanwhile.
-    m_index.whenRead(m_day.filesToRead(stems), this, [this, query, stems, code] {
-        if (query != m_query)
-            return;
+    const QStringList files = m_day.filesToRead(stems);
+    if (m_index.isRead(files)) {
         m_day.fill(stems, code);
         showRows();
         m_following = true;
-    });
+        return;
+    }
+    // A day the index has not read yet: the stock's lines are read straight
+    // from the files off this thread, which is far less than the index's
+    // reading of every line; the window goes on meanwhile.
+    runOffThread<std::shared_ptr<const StockLines>>(
+        this,
+        [folder = m_ctx.folder.dataFolder(), files, code] {
+            return std::make_shared<const StockLines>(StockLines::read(folder, files, code));
+        },
+        [this, query, stems](std::shared_ptr<const StockLines> lines) {
+            if (query != m_query)
+                return;
+            m_day.fill(stems, *lines);
+            showRows();
+            m_following = true;
+        });
 }
 
 void StockWindow::clearRows() {

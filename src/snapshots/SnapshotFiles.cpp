@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vantorel {
@@ -101,6 +102,51 @@ std::vector<SnapshotLine> snapshotLines(QStringView text) {
                          line.sliced(comma[2] + 1, end - comma[2] - 1)});
     });
     return lines;
+}
+
+std::optional<StockLine> findStockLine(const QByteArray& payload, QStringView code) {
+    // In UTF-8 every byte below 0x80 is that character and no other's part:
+    // line breaks, commas and an ASCII code are found in the bytes as they are.
+    // Any other payload, or code, is made text whole.
+    const bool asciiCode = std::all_of(code.begin(), code.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!asciiCode || !QByteArrayView(payload).isValidUtf8()) {
+        const QString text = decodeSnapshotText(payload);
+        for (const SnapshotLine& line : snapshotLines(text)) {
+            if (line.code == code)
+                return StockLine{line.name.toString(), line.count.toString()};
+        }
+        return std::nullopt;
+    }
+    const QByteArray field = ',' + code.toLatin1() + ',';
+    const QByteArrayView bytes(payload);
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    for (qsizetype at = bytes.indexOf(field); at >= 0; at = bytes.indexOf(field, at + 1)) {
+        // The code's field is the second: no comma between the line's start and it.
+        qsizetype start = at;
+        while (start > 0 && !isBreak(bytes[start - 1]) && bytes[start - 1] != ',')
+            --start;
+        if (start > 0 && bytes[start - 1] == ',')
+            continue;
+        // A third comma ends the name: the line has at least four fields.
+        const qsizetype name = at + field.size();
+        qsizetype nameEnd = name;
+        while (nameEnd < bytes.size() && !isBreak(bytes[nameEnd]) && bytes[nameEnd] != ',')
+            ++nameEnd;
+        if (nameEnd == bytes.size() || bytes[nameEnd] != ',')
+            continue;
+        qsizetype countEnd = nameEnd + 1;
+        while (countEnd < bytes.size() && !isBreak(bytes[countEnd]) && bytes[countEnd] != ',')
+            ++countEnd;
+        // As decodeSnapshotText() decodes: a byte-order mark is a character here too.
+        const auto text = [](QByteArrayView field) {
+            QStringDecoder utf8(QStringDecoder::Utf8,
+                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            return QString(utf8.decode(field));
+        };
+        return StockLine{text(bytes.sliced(name, nameEnd - name)),
+                         text(bytes.sliced(nameEnd + 1, countEnd - nameEnd - 1))};
+    }
+    return std::nullopt;
 }
 
 QByteArray encodeSnapshotEnvelope(const QByteArray& payload) {

@@ -69,6 +69,15 @@ struct SnapshotLine {
 // the second, third and fourth fields (the heading line among them).
 std::vector<SnapshotLine> snapshotLines(QStringView text);
 
+// The first of snapshotLines(decodeSnapshotText(payload)) whose code is
+// `code`, found in the payload's bytes with only that line's name and count
+// made text; nothing when no line has the code.
+struct StockLine {
+    QString name;
+    QString count;
+};
+std::optional<StockLine> findStockLine(const QByteArray& payload, QStringView code);
+
 // A snapshot file's stored form: the payload's base64 text with CR LF after
 // every 76 characters (also after the last group when the text fills its line).
 QByteArray encodeSnapshotEnvelope(const QByteArray& payload);

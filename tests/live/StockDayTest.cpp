@@ -1,6 +1,7 @@
 #include "live/StockDay.h"
 #include "Envelope.h"
 #include "live/DayIndex.h"
+#include "live/StockLines.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/SnapshotFiles.h"
 #include "support/EventLoop.h"
@@ -32,9 +33,17 @@ protected:
         put(QStringLiteral("B20250701_") + hhmm + QStringLiteral(".dat"), test::snapshotFile(buy));
         put(QStringLiteral("S20250701_") + hhmm + QStringLiteral(".dat"), test::snapshotFile(sell));
     }
-    // The query at the time, once the index has read what it needs.
+    // The query at the time, once the index has read what it needs; or, as a
+    // window does on a day the index has not read, from the stock's lines read
+    // straight from the files.
     void query(const QTime& until, const QString& code) {
         const QStringList stems = backlogStems(QDateTime(QDate(2025, 7, 1), until));
+        if (m_straightFromFiles) {
+            const StockLines lines = StockLines::read(m_dir.path(), m_day.filesToRead(stems), code);
+            m_day.clearRows();
+            m_day.fill(stems, lines);
+            return;
+        }
         bool read = false;
         m_index.whenRead(m_day.filesToRead(stems), &m_index, [&] { read = true; });
         ASSERT_TRUE(waitUntil([&] { return read; }));
@@ -52,9 +61,20 @@ protected:
     DayIndex m_index{m_dir.path()};
     TextGrid m_grid;
     StockDay m_day{m_index, m_dir.path(), m_grid};
+    bool m_straightFromFiles = false;
 };
 
-TEST_F(StockDayTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference) {
+// Queries that must show the same rows from the index and straight from the files.
+class StockDayQueryTest : public StockDayTest, public ::testing::WithParamInterface<bool> {
+protected:
+    StockDayQueryTest() { m_straightFromFiles = GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(IndexAndFiles, StockDayQueryTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "StraightFromFiles" : "FromTheIndex";
+                         });
+
+TEST_P(StockDayQueryTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference) {
     struct Case {
         const char* what;
         QList<QByteArray> buy;
@@ -70,6 +90,14 @@ TEST_F(StockDayTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference) {
             const QByteArray code = i % 20 == first ? "005930" : QByteArray::number(100000 + i % 20);
             lines << "090000," + code + ",줄" + QByteArray::number(i) + "," + QByteArray::number(i + 1);
         }
+        return lines;
+    };
+    // Twenty small counts besides the stock's, which the index may keep a byte each.
+    const auto amongSmallCounts = [](const QByteArray& count) {
+        QList<QByteArray> lines;
+        for (int i = 0; i < 20; ++i)
+            lines << "090000," + QByteArray::number(200000 + i) + ",작은," + QByteArray::number(i);
+        lines.insert(7, "090000,005930,삼성전자," + count);
         return lines;
     };
     const Case cases[] = {
@@ -120,6 +148,21 @@ TEST_F(StockDayTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference) {
          {QStringLiteral("09 : 00"), QStringLiteral("40000"), QStringLiteral("99999"),
           QStringLiteral("-59999")},
          QStringLiteral("삼성전자")},
+        {"counts past a byte among small ones",
+         amongSmallCounts("300"),
+         amongSmallCounts("253"),
+         {QStringLiteral("09 : 00"), QStringLiteral("300"), QStringLiteral("253"), QStringLiteral("47")},
+         QStringLiteral("삼성전자")},
+        {"the first counts past a byte among small ones",
+         amongSmallCounts("254"),
+         amongSmallCounts("255"),
+         {QStringLiteral("09 : 00"), QStringLiteral("254"), QStringLiteral("255"), QStringLiteral("-1")},
+         QStringLiteral("삼성전자")},
+        {"a count in its own writing among small ones",
+         amongSmallCounts("007"),
+         amongSmallCounts("0"),
+         {QStringLiteral("09 : 00"), QStringLiteral("007"), QStringLiteral("0"), QStringLiteral("7")},
+         QStringLiteral("삼성전자")},
         {"first line of the code wins in a long file",
          longFile(7),
          longFile(3),
@@ -139,7 +182,7 @@ TEST_F(StockDayTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference) {
     }
 }
 
-TEST_F(StockDayTest, OneRowPerMinuteWithBothFilesAndAWaitingRowAfterTheLast) {
+TEST_P(StockDayQueryTest, OneRowPerMinuteWithBothFilesAndAWaitingRowAfterTheLast) {
     for (const char* hhmm : {"0900", "0902", "0903"})
         putMinute(QString::fromLatin1(hhmm), {"090000,005930,삼성전자,2"}, {"090000,005930,삼성전자,1"});
     put(QStringLiteral("B20250701_0901.dat"),
@@ -154,7 +197,9 @@ TEST_F(StockDayTest, OneRowPerMinuteWithBothFilesAndAWaitingRowAfterTheLast) {
                   {QStringLiteral("09 : 03"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("2")},
                   {QString(), QString(), QString(), QString()},
               }));
-    EXPECT_EQ(m_index.state(QStringLiteral("S20250701_0903.dat")), DayIndex::State::Failed);
+    if (!m_straightFromFiles) {
+        EXPECT_EQ(m_index.state(QStringLiteral("S20250701_0903.dat")), DayIndex::State::Failed);
+    }
 
     // The last minute listed has its files: no waiting row; the live refresh adds it.
     query(QTime(9, 3, 10), QStringLiteral("005930"));
@@ -208,9 +253,17 @@ TEST_F(StockDayTest, AFileLongerThanAnySnapshotIsFailedWithoutBeingRead) {
     m_index.whenRead({huge.fileName().section(QLatin1Char('/'), -1)}, &m_index, [&] { read = true; });
     ASSERT_TRUE(waitUntil([&] { return read; }));
     EXPECT_EQ(m_index.state(QStringLiteral("B20250701_0900.dat")), DayIndex::State::Failed);
+
+    // Nor by a window reading the stock's lines straight from the files.
+    const StockLines lines = StockLines::read(
+        m_dir.path(), {QStringLiteral("B20250701_0900.dat"), QStringLiteral("B20250701_0901.dat")},
+        QStringLiteral("005930"));
+    EXPECT_EQ(lines.state(QStringLiteral("B20250701_0900.dat")), DayIndex::State::Failed);
+    EXPECT_EQ(lines.state(QStringLiteral("B20250701_0901.dat")), DayIndex::State::Absent);
+    EXPECT_FALSE(lines.find(QStringLiteral("B20250701_0900.dat")));
 }
 
-TEST_F(StockDayTest, ARewrittenFileIsReadAgain) {
+TEST_P(StockDayQueryTest, ARewrittenFileIsReadAgain) {
     putMinute(QStringLiteral("0900"), {"090000,005930,삼성전자,2"}, {"090000,005930,삼성전자,1"});
     query(QTime(9, 0), QStringLiteral("005930"));
     ASSERT_EQ(m_grid.cell(1, 1), QStringLiteral("2"));

@@ -150,6 +150,69 @@ TEST(SnapshotText, DecodesCodePage949LikeWindows) {
     EXPECT_GT(checked, 40);
 }
 
+// A stock's line found in the payload's bytes is the line a reader of the
+// whole text takes: the first of snapshotLines() with the code, its name and
+// count decoded as the whole text is, whatever the bytes around it.
+TEST(StockLineInPayload, IsTheFirstLineOfTheCodeInTheWholeText) {
+    const auto wholeText = [](const QByteArray& payload, const QString& code) {
+        const QString text = decodeSnapshotText(payload);
+        for (const SnapshotLine& line : snapshotLines(text)) {
+            if (line.code == code)
+                return QStringList{line.name.toString(), line.count.toString()};
+        }
+        return QStringList();
+    };
+    const auto inBytes = [](const QByteArray& payload, const QString& code) {
+        const std::optional<StockLine> line = findStockLine(payload, code);
+        return line ? QStringList{line->name, line->count} : QStringList();
+    };
+    QList<QByteArray> payloads = {
+        "",
+        "시각,종목코드,종목명,매수\r\n090000,005930,삼성전자,5\r\n090000,000660,하이닉스,2\r\n",
+        // The code as another line's time, name and count; the line it counts in has no final break.
+        "005930,111111,가,1\n0,222222,005930,3\n0,333333,나,005930\n0,005930,다,9",
+        // Too few fields before the line that counts; a fifth field is no part of the count.
+        "0,005930\n0,005930,\n0,005930,이름\n0,005930,,\n0,005930,라,4,more",
+        "0,005930,마\n0,005930,바,7,x",
+        // Line breaks alone: CR, and CR LF split by nothing between.
+        "0,000660,a\r0,005930,사,8\r\r\n0,000660,b,1",
+        "0,005930,005930,005930\n",
+        "\xEF\xBB\xBF"
+        "0,005930,아,1\n",
+        "\xEF\xBB\xBF,005930,자,2\n",
+        "0,005930,",
+        QByteArrayLiteral("0,005930,a\x00"
+                          "b,1\n"),
+        "0,0059300,a,1\n0,X005930,b,2\n0,005930 ,c,3\n",
+        // No UTF-8: all of it is code page 949, the UTF-8 line included.
+        "0,005930,삼성,1\n0,000660,\xC7\xCF\xB4\xD0,2\n",
+        "\xB0\xA1,005930,\xB0\xA1\xB0\xA2,3\n",
+        "0,005930,\x81,5\n",
+        "\x81,005930,a,1\n",
+        "0,005930,\xFF,\xFE\n",
+    };
+    // Every well-formed and ill-formed sequence of the UTF-8 table inside the name.
+    for (const QList<QByteArray>& cols : test::vectorRows("utf8_cases.tsv")) {
+        if (!cols.isEmpty())
+            payloads << "0,000660,x,1\n0,005930," + QByteArray::fromHex(cols[0]) + ",2\n";
+    }
+    const QString codes[] = {QStringLiteral("005930"),
+                             QStringLiteral("000660"),
+                             QStringLiteral("00593"),
+                             QStringLiteral("5930"),
+                             QString(),
+                             QStringLiteral("삼성")};
+    for (const QByteArray& payload : std::as_const(payloads)) {
+        for (const QString& code : codes)
+            EXPECT_EQ(inBytes(payload, code), wholeText(payload, code))
+                << payload.toHex().toStdString() << " " << code.toStdString();
+    }
+    // The cases are no empty agreement: the line is there to be found.
+    EXPECT_EQ(inBytes(payloads[3], QStringLiteral("005930")), (QStringList{QString(), QString()}));
+    EXPECT_EQ(inBytes(payloads[1], QStringLiteral("005930")),
+              (QStringList{QStringLiteral("삼성전자"), QStringLiteral("5")}));
+}
+
 // The envelope's decoder must give what Qt's lenient one gives, byte for byte,
 // for any text: the group-of-four path and the character path meet at every
 // kind of skipped character and at every offset.
