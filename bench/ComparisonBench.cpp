@@ -6,6 +6,7 @@
 #include "LiteralComparison.h"
 #include "LongestStall.h"
 #include "NoMessages.h"
+#include "common/Clock.h"
 #include "common/StringGrid.h"
 #include "comparison/Comparison.h"
 #include "comparison/GridRoutines.h"
@@ -150,7 +151,7 @@ void BM_MinuteArrival(benchmark::State& state) {
     QTemporaryDir dir;
     bench::NoMessages messages;
     StepClock clock;
-    clock.set(QDateTime(day, QTime(10, 0, 5)));
+    clock.set(koreaTime(day, QTime(10, 0, 5)));
     AppContext context{messages, clock, ProgramFolder(dir.path()),
                        Config{{}, QStringLiteral("127.0.0.1"), server.port()}};
     TransferWindow transfer(context);
@@ -171,7 +172,7 @@ void BM_MinuteArrival(benchmark::State& state) {
     qint64 longestStall = 0;
     int minute = 1;
     for (auto _ : state) {
-        clock.set(QDateTime(day, QTime(10, minute++, 5)));
+        clock.set(koreaTime(day, QTime(10, minute++, 5)));
         longestStall = std::max(longestStall, until(results.count() + 2));
     }
     state.counters["longest_stall_ms"] = double(longestStall);

@@ -2,6 +2,7 @@
 #include "DataServer.h"
 #include "DataServerProcess.h"
 #include "Envelope.h"
+#include "common/Clock.h"
 #include "snapshots/Base64.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/SnapshotFiles.h"
@@ -101,7 +102,7 @@ struct BacklogRun {
 // 10 ms timer ticking on the same thread to show any stall.
 BacklogRun fetchDay(quint16 port, const QString& folder) {
     QStringList names;
-    for (const QString& stem : backlogStems(QDateTime(kDay, QTime(16, 0))))
+    for (const QString& stem : backlogStems(koreaTime(kDay, QTime(16, 0))))
         names << buyFileName(stem) << sellFileName(stem);
     BacklogRun run;
     TransferEngine engine(QStringLiteral("127.0.0.1"), port, folder);

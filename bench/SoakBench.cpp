@@ -11,6 +11,7 @@
 #include "LongestStall.h"
 #include "NoMessages.h"
 #include "SyntheticDay.h"
+#include "common/Clock.h"
 #include "comparison/ResultTable.h"
 #include "live/TopTenWindow.h"
 #include "mainwindow/MainWindow.h"
@@ -155,8 +156,8 @@ void BM_SoakAt60x(benchmark::State& state) {
             built.insert(window.results().stem());
             sinceResult.restart();
         });
-        const QDateTime end = QDateTime(day, QTime(9, 0)).addSecs(60 * (minutes - 1));
-        for (QDateTime next = QDateTime(day, QTime(9, 0)); next <= end;) {
+        const QDateTime end = koreaTime(day, QTime(9, 0)).addSecs(60 * (minutes - 1));
+        for (QDateTime next = koreaTime(day, QTime(9, 0)); next <= end;) {
             next = std::min(next.addSecs(60 * kSampleMinutes), end);
             const qint64 stall = bench::longestStallUntil([&] {
                 return replay->clock().now() >= next.addSecs(59) ||

@@ -7,6 +7,8 @@
 #include "Envelope.h"
 #include "NoMessages.h"
 #include "SyntheticDay.h"
+#include "common/Clock.h"
+#include "common/ExchangeCalendar.h"
 #include "common/OffThread.h"
 #include "live/DayIndex.h"
 #include "live/StockDay.h"
@@ -203,15 +205,17 @@ double residentMegabytes() {
 // The program's work windows after the day's backlog, fetched from a data
 // server of 2,500 stocks after the close, with the index built.
 void BM_ProgramResidentAfterTheDay(benchmark::State& state) {
+    // After the close of the last day the exchange was open, so that the
+    // backlog is a whole day whatever day the benchmark runs on.
+    const QDate day = ExchangeCalendar().lastOpenDay(SystemClock().now().date());
+    const QDateTime afterTheClose = koreaTime(day, QTime(16, 0));
     for (auto _ : state) {
-        dataserver::DataServerProcess server(
-            {QStringLiteral("--synthetic"), QStringLiteral("--shape"), QStringLiteral("full"),
-             QStringLiteral("--now"),
-             QDateTime::currentDateTime().date().toString(Qt::ISODate) + QStringLiteral("T16:00:00")});
+        dataserver::DataServerProcess server({QStringLiteral("--synthetic"), QStringLiteral("--shape"),
+                                              QStringLiteral("full"), QStringLiteral("--now"),
+                                              day.toString(Qt::ISODate) + QStringLiteral("T16:00:00")});
         QTemporaryDir folder;
         bench::NoMessages messages;
-        // After the close, so that the backlog is the whole day.
-        const ShiftedClock clock(QDateTime(QDate::currentDate(), QTime(16, 0)));
+        const ShiftedClock clock(afterTheClose);
         AppContext context{messages, clock, ProgramFolder(folder.path()),
                            Config{{}, QStringLiteral("127.0.0.1"), server.port()}};
         const double before = residentMegabytes();
@@ -221,7 +225,7 @@ void BM_ProgramResidentAfterTheDay(benchmark::State& state) {
             main.attachTransferWindow(&transfer);
             SchedulerWindow manager(context, transfer);
             main.show();
-            const QStringList stems = backlogStems(QDateTime(clock.now().date(), QTime(16, 0)));
+            const QStringList stems = backlogStems(afterTheClose);
             const QDir data(context.folder.dataFolder());
             // The whole day stored and read, looked at five times a second.
             QEventLoop loop;

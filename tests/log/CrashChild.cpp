@@ -20,6 +20,13 @@
 
 #include <unistd.h>
 
+// Under AddressSanitizer the handler being tried must have the fatal signals
+// to itself: the sanitizer's own handler would end the process first.
+extern "C" const char* __asan_default_options();
+extern "C" [[gnu::used]] const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+
 namespace {
 
 volatile int* volatile g_nowhere = nullptr;

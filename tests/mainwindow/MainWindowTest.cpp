@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -449,7 +450,13 @@ TEST_F(MainWindowTest, AScreenReaderReadsTheGridsCellsHeadingsAndColours) {
         QAccessibleTableCellInterface* place = cell->tableCellInterface();
         ASSERT_NE(place, nullptr);
         EXPECT_EQ(place->rowIndex(), r);
+        // Qt makes the heading cells for the asker and leaves them out of its
+        // cache of interfaces: handed to the cache, they go with it.
         const QList<QAccessibleInterface*> headings = place->columnHeaderCells();
+        const auto freeHeadings = qScopeGuard([&] {
+            for (QAccessibleInterface* heading : headings)
+                QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(heading));
+        });
         ASSERT_EQ(headings.size(), 1);
         EXPECT_EQ(headings[0]->text(QAccessible::Name), m_main->results().grid().cell(0, 0));
     }
