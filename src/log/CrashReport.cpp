@@ -149,8 +149,11 @@ bool claimReport() {
         ::pause();
 }
 
-// The signal's details come with `info`; std::terminate has none.
-[[gnu::noinline]] void writeReport(int signal, const siginfo_t* info) {
+// The signal's details come with `info`; std::terminate has none. The stack
+// is written from `handlerReturn` on, where the handler was called from:
+// the frames before it are the handler's own (and, in a sanitizer's build,
+// its wrapper of backtrace()).
+[[gnu::noinline]] void writeReport(int signal, const siginfo_t* info, const void* handlerReturn) {
     const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
@@ -189,8 +192,12 @@ bool claimReport() {
     put(fd, "backtrace:\n");
     void* frames[128];
     const int count = ::backtrace(frames, 128);
-    // The first two frames are this function and the handler that called it.
-    for (int i = 2; i < count; ++i) {
+    int first = 0;
+    while (first < count && frames[first] != handlerReturn)
+        ++first;
+    if (first == count)
+        first = 0;
+    for (int i = first; i < count; ++i) {
         put(fd, "0x");
         putNumber(fd, reinterpret_cast<std::uintptr_t>(frames[i]), 16);
         put(fd, "\n");
@@ -205,7 +212,7 @@ bool claimReport() {
 
 [[gnu::noinline]] void onSignal(int signal, siginfo_t* info, void*) {
     if (claimReport())
-        writeReport(signal, info);
+        writeReport(signal, info, __builtin_return_address(0));
     // The default action: the process ends as it would have without us.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -237,7 +244,7 @@ void describeCurrentException() {
 [[gnu::noinline]] void onTerminate() {
     if (claimReport()) {
         describeCurrentException();
-        writeReport(0, nullptr);
+        writeReport(0, nullptr, __builtin_return_address(0));
     }
     ::signal(SIGABRT, SIG_DFL);
     std::abort();

@@ -39,7 +39,13 @@ volatile bool g_deeper = true;
     return (g_deeper ? overflowTheStack(depth + 1) : 0) + room[0];
 }
 
-[[gnu::noinline]] void crashInTheChildOnPurpose(const char* how) {
+// Not checked by UndefinedBehaviorSanitizer, which would end the process
+// itself at the store to null: the crash handler is what is being tried.
+[[gnu::noinline, gnu::no_sanitize_undefined]] void storeThroughNull() {
+    *g_nowhere = 1;
+}
+
+[[gnu::noinline, gnu::no_sanitize_undefined]] void crashInTheChildOnPurpose(const char* how) {
     if (std::strcmp(how, "terminate") == 0)
         throw std::runtime_error("nobody catches this");
     if (std::strcmp(how, "overflow") == 0) {
@@ -53,7 +59,7 @@ volatile bool g_deeper = true;
         for (int i = 0; i < 8; ++i)
             threads.emplace_back([&start] {
                 start.arrive_and_wait();
-                *g_nowhere = 1;
+                storeThroughNull();
             });
         for (std::thread& thread : threads)
             thread.join();
