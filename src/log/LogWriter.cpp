@@ -16,6 +16,9 @@ namespace vantorel {
 
 namespace {
 
+// How long the writer lets a burst of lines gather before it writes them.
+constexpr std::chrono::milliseconds kGatheringTime{50};
+
 qint64 steadySeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -121,6 +124,9 @@ void LogWriter::append(QDate day, QByteArray line) {
             return;
         }
         m_queue.push_back(Line{day, std::move(line)});
+        // The writer gathers what follows by itself: woken once a batch.
+        if (m_queue.size() > 1)
+            return;
     }
     m_wake.notify_one();
 }
@@ -128,7 +134,10 @@ void LogWriter::append(QDate day, QByteArray line) {
 void LogWriter::flush() {
     std::unique_lock lock(m_mutex);
     const qint64 target = m_queuedTotal;
+    ++m_flushesWaiting;
+    m_wake.notify_one();
     m_drained.wait(lock, [&] { return m_written >= target; });
+    --m_flushesWaiting;
 }
 
 void LogWriter::run() {
@@ -138,6 +147,9 @@ void LogWriter::run() {
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+            // Lines come in bursts (a backlog stores hundreds of files at
+            // once): a moment's wait writes them with one flush, not one each.
+            m_wake.wait_for(lock, kGatheringTime, [&] { return m_stop || m_flushesWaiting > 0; });
             if (m_queue.empty() && m_stop)
                 return;
             batch.swap(m_queue);

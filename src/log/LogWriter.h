@@ -80,6 +80,7 @@ private:
     qint64 m_queuedTotal = 0;
     qint64 m_written = 0;
     bool m_stop = false;
+    int m_flushesWaiting = 0;
 
     // The writer thread's own.
     std::FILE* m_file = nullptr;
