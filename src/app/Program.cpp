@@ -8,6 +8,7 @@
 #include "common/QuitOnSignal.h"
 #include "common/SingleInstance.h"
 #include "common/TradingClock.h"
+#include "common/WindowStyle.h"
 #include "help/ServiceClockCheck.h"
 #include "log/CrashReport.h"
 #include "log/Diagnostics.h"
@@ -23,7 +24,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QSysInfo>
 
 #include <cstdio>
@@ -51,23 +51,6 @@ const char kHelp[] =
     "  ~/.config/Vantorel/        settings.ini, layout.json, watchlist.json\n"
     "  ~/.local/share/Vantorel/Data   받은 스냅숏 파일 (프로그램을 닫으면 지웁니다)\n"
     "  ~/.local/share/Vantorel/log    하루 한 파일의 기록(14일, 모두 50 MB까지)과 오류 보고서\n";
-
-// The screens as the desktop has them, or why there are none.
-QString describeScreens() {
-    QStringList lines;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        lines << QStringLiteral("%1: %2x%3 at %4,%5, scale %6, %7 dpi")
-                     .arg(screen->name())
-                     .arg(g.width())
-                     .arg(g.height())
-                     .arg(g.x())
-                     .arg(g.y())
-                     .arg(screen->devicePixelRatio())
-                     .arg(screen->logicalDotsPerInch());
-    }
-    return lines.isEmpty() ? QStringLiteral("(none)") : lines.join(u'\n');
-}
 
 // vantorel --diagnostics FILE: answers without a display, as --version does;
 // with one, the bundle tells its screens.

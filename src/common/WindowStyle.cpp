@@ -95,4 +95,20 @@ void makeTitle(QWidget* label) {
     label->setFont(font);
 }
 
+QString describeScreens() {
+    QStringList lines;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        lines << QStringLiteral("%1: %2x%3 at %4,%5, scale %6, %7 dpi")
+                     .arg(screen->name())
+                     .arg(g.width())
+                     .arg(g.height())
+                     .arg(g.x())
+                     .arg(g.y())
+                     .arg(screen->devicePixelRatio())
+                     .arg(screen->logicalDotsPerInch());
+    }
+    return lines.isEmpty() ? QStringLiteral("(none)") : lines.join(u'\n');
+}
+
 } // namespace vantorel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <QRect>
 #include <QSize>
 
@@ -34,5 +36,9 @@ void addCloseShortcut(QWidget* window);
 // A title: bold, 1.6 times the platform's type, so that it grows with it. A
 // Designer form holds fonts in whole points only, hence here.
 void makeTitle(QWidget* label);
+
+// The screens as the desktop has them (name, size, place, scale, dpi), one a
+// line, or "(none)": for the start's log line and the diagnostics bundle.
+QString describeScreens();
 
 } // namespace vantorel

@@ -2,6 +2,7 @@
 #include "ui_LogWindow.h"
 
 #include "common/Error.h"
+#include "common/WindowStyle.h"
 #include "log/Diagnostics.h"
 #include "log/Log.h"
 #include "log/LogHandler.h"
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QUrl>
@@ -243,15 +243,8 @@ void LogWindow::writeDiagnosticsBundle() {
                                                       QStringLiteral("tar.gz (*.tar.gz)"));
     if (file.isEmpty())
         return;
-    QStringList screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << QStringLiteral("%1: %2x%3, scale %4")
-                       .arg(screen->name())
-                       .arg(screen->geometry().width())
-                       .arg(screen->geometry().height())
-                       .arg(screen->devicePixelRatio());
     try {
-        writeDiagnostics(m_folder, screens.join(u'\n'), file);
+        writeDiagnostics(m_folder, describeScreens(), file);
         qCInfo(lcUi).noquote() << "diagnostics written to" << file;
     } catch (const Error& e) {
         qCWarning(lcUi).noquote() << e.text();
