@@ -8,6 +8,7 @@
 #include "archive/DayArchive.h"
 #include "archive/DayArchiveWriter.h"
 #include "mainwindow/MainWindow.h"
+#include "snapshots/SnapshotArrivals.h"
 #include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
@@ -99,10 +100,10 @@ void BM_KeepingAMinute(benchmark::State& state) {
 BENCHMARK(BM_KeepingAMinute)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Today's window keeping the demo day as it is stored, faster than at 60×: a
-// minute's two files moved into the data folder and handed to the keeper every
-// 16 ms; the counter is the window thread's longest stall (the longest gap
-// between 1 ms ticks) until the keeper has kept every file; with keeping off
-// (argument 0), until the same files are stored, for the machine's own stalls.
+// minute's two files moved into the data folder and handed to the window every
+// 16 ms, as the transfer hands what it stores; the counter is the window thread's longest stall (the longest
+// gap between 1 ms ticks) until the keeper has kept every file; with keeping off (argument 0), until the same
+// files are stored, for the machine's own stalls.
 void BM_KeepingOffTheWindowThread(benchmark::State& state) {
     dataserver::SyntheticDay synthetic(kStocks, 1);
     QTemporaryDir live;
@@ -144,8 +145,7 @@ void BM_KeepingOffTheWindowThread(benchmark::State& state) {
             for (int i = 0; i < 2 && next < names.size(); ++i, ++next) {
                 QFile::rename(QDir(incoming).filePath(names[next]),
                               QDir(folder.dataFolder()).filePath(names[next]));
-                if (keeping)
-                    keeper.keep(names[next]);
+                today.arrivals().add(names[next]);
             }
         });
         minutes.start(16);

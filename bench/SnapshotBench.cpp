@@ -37,7 +37,7 @@ void BM_LoadDatFile(benchmark::State& state) {
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
     f.close();
-    QStringList memo;
+    TextLines memo;
     for (auto _ : state) {
         decodeSnapshot(path, memo);
         benchmark::DoNotOptimize(memo);

@@ -87,10 +87,11 @@ void writeDay(const QString& folder, const QDate& day, int minutes) {
 
 // 50 stocks spread over the day's first buy file.
 QStringList watchedCodes(const QString& folder, const QDate& day) {
-    QStringList lines;
+    TextLines read;
     decodeSnapshot(QDir(folder).filePath(QStringLiteral("B") + day.toString(QStringLiteral("yyyyMMdd")) +
                                          QStringLiteral("_0900.dat")),
-                   lines);
+                   read);
+    const QStringList lines = read.toStringList();
     QStringList codes;
     for (int i = 0; i < kWatched; ++i)
         codes << lines.value(1 + i * std::max<qsizetype>(1, (lines.size() - 1) / kWatched))

@@ -61,9 +61,9 @@ const QString& dayFolder() {
 
 // A stock of the synthetic day, from its first snapshot.
 QString someCode() {
-    QStringList lines;
+    TextLines lines;
     decodeSnapshot(QDir(dayFolder()).filePath(QStringLiteral("B20250701_0900.dat")), lines);
-    return lines.value(1000).section(QLatin1Char(','), 1, 1);
+    return lines[1000].toString().section(QLatin1Char(','), 1, 1);
 }
 
 // Until `start`'s work calls the `done` it is given, with an event loop on
@@ -172,14 +172,15 @@ void BM_StockDayDecodingEveryFile(benchmark::State& state) {
     const QDir data(dayFolder());
     qint64 found = 0;
     for (auto _ : state) {
-        QStringList memo;
+        TextLines memo;
         found = 0;
         for (const QString& stem : stems) {
             for (const QString& name : {buyFileName(stem), sellFileName(stem)}) {
                 if (!decodeSnapshot(data.filePath(name), memo))
                     continue;
-                for (const QString& line : std::as_const(memo)) {
-                    if (line.contains(code) && line.split(QLatin1Char(',')).size() >= 4) {
+                for (qsizetype i = 0; i < memo.size(); ++i) {
+                    const QStringView line = memo[i];
+                    if (line.contains(code) && line.count(QLatin1Char(',')) >= 3) {
                         ++found;
                         break;
                     }

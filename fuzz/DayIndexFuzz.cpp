@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     fuzz::writeFile(QDir(dir.path()).filePath(name), dataserver::encodeEnvelope(payload));
 
     // The first line of at least four fields (empty ones count) for each code.
-    QStringList lines;
-    const bool loads = decodeSnapshot(QDir(dir.path()).filePath(name), lines);
+    TextLines read;
+    const bool loads = decodeSnapshot(QDir(dir.path()).filePath(name), read);
+    const QStringList lines = read.toStringList();
     QHash<QString, DayIndex::SideCount> expected;
     QStringList codes;
     if (loads) {

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
 
     TextGrid buy;
     TextGrid sell;
-    loadGridFromLines(buy, splitLines(decodeSnapshotText(buyText)));
-    loadGridFromLines(sell, splitLines(decodeSnapshotText(sellText)));
+    loadGridFromLines(buy, TextLines::ofText(decodeSnapshotText(buyText)));
+    loadGridFromLines(sell, TextLines::ofText(decodeSnapshotText(sellText)));
     fuzz::check(buy.columnCount() <= kMaxSnapshotColumns && sell.columnCount() <= kMaxSnapshotColumns,
                 "a grid has at most the snapshot's column limit");
 

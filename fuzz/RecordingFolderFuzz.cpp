@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     if (!copied.isEmpty()) {
         const QString path = QDir(dataFolder).filePath(buy);
         fuzz::check(fuzz::fileContents(path) == file, "a copied file arrives byte for byte");
-        QStringList lines;
-        fuzz::check(decodeSnapshot(path, lines), "a copied file loads", lines.value(0));
-        fuzz::check(isSnapshotText(lines.join(u'\n')), "a copied file loads as text");
+        TextLines lines;
+        fuzz::check(decodeSnapshot(path, lines), "a copied file loads", lines.toStringList().value(0));
+        fuzz::check(isSnapshotText(lines.toStringList().join(u'\n')), "a copied file loads as text");
     }
     if (!raw && !input.isEmpty() && isSnapshotText(decodeSnapshotText(input)))
         fuzz::check(!copied.isEmpty(), "a sound server's envelope of text is copied");

@@ -6,8 +6,10 @@
 #include "FuzzSupport.h"
 #include "snapshots/Base64.h"
 #include "snapshots/SnapshotFiles.h"
+#include "snapshots/Utf8.h"
 
 #include <QDir>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 using namespace vantorel;
@@ -20,11 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const quint8* data, size_t size) {
     const bool raw = fuzz::takeByte(data, size) % 2 == 0;
     const QByteArray input = fuzz::bytes(data, size);
     fuzz::check(decodeBase64(input) == QByteArray::fromBase64(input), "base64 decodes as Qt's does");
+    QStringDecoder qt(QStringDecoder::Utf8,
+                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString qtText = qt.decode(input);
+    const std::optional<QString> text = decodeStrictUtf8(input);
+    fuzz::check(text.has_value() == !qt.hasError() && isStrictUtf8(input) == !qt.hasError() &&
+                    (!text || *text == qtText),
+                "strict UTF-8 decodes as Qt's decoder does");
     const QString path = QDir(dir.path()).filePath(QStringLiteral("B20241127_0924.dat"));
     fuzz::writeFile(path, raw ? input : dataserver::encodeEnvelope(input));
     const QStringList before{QStringLiteral("kept line 1"), QStringLiteral("kept line 2")};
-    QStringList memo = before;
-    if (decodeSnapshot(path, memo)) {
+    TextLines buffer{before[0], before[1]};
+    const bool loaded = decodeSnapshot(path, buffer);
+    const QStringList memo = buffer.toStringList();
+    if (loaded) {
         for (const QString& line : memo)
             fuzz::check(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')),
                         "a loaded line holds no CR or LF", line);

@@ -5,6 +5,7 @@
 #include "common/ProfileIni.h"
 #include "log/CrashReport.h"
 #include "log/Log.h"
+#include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -90,11 +91,12 @@ void ArchiveKeeper::stop() {
     m_pool.start([this] { m_writer.reset(); });
 }
 
-void ArchiveKeeper::keep(const QString& fileName) {
+void ArchiveKeeper::keep(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot) {
     if (!m_keeping)
         return;
-    ++m_queued;
-    m_pool.start([this, fileName] {
+    if (++m_queued > kReadsHeld)
+        snapshot.reset();
+    m_pool.start([this, fileName, snapshot = std::move(snapshot)] {
         giveThreadAlternateSignalStack();
         // The index is written once the files handed over are in: a minute's
         // two files usually come together and cost one index.
@@ -102,8 +104,10 @@ void ArchiveKeeper::keep(const QString& fileName) {
         if (!m_writer)
             return; // the archive could not be claimed: said at the start
         QString why;
-        const bool added =
-            m_writer->addFile(QDir(m_data).filePath(fileName), &why, DayArchiveWriter::IndexWrite::Later);
+        const QString path = QDir(m_data).filePath(fileName);
+        const bool added = snapshot
+                               ? m_writer->add(fileName, *snapshot, &why, DayArchiveWriter::IndexWrite::Later)
+                               : m_writer->addFile(path, &why, DayArchiveWriter::IndexWrite::Later);
         if (!added)
             report(why);
         if (last && !m_writer->writeIndex(&why))

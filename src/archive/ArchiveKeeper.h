@@ -10,6 +10,7 @@
 namespace vantorel {
 
 class DayArchiveWriter;
+struct SnapshotRead;
 
 // The "지난 날 보관" choice in settings.ini: off unless the member turns it on.
 struct KeepChoice {
@@ -46,8 +47,11 @@ public:
     // No more files are kept (the archive stays as it is) and the archive is
     // let go once the files handed over are in.
     void stop();
-    // The file (its name in the data folder) is stored: kept soon after.
-    void keep(const QString& fileName);
+    // The file (its name in the data folder) is stored and read: kept soon
+    // after. A few reads wait in memory; past them (a backlog stored at once)
+    // the keeper reads the file again itself when it comes to it.
+    void keep(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot);
+    static constexpr int kReadsHeld = 8;
 
     // Waits until every file handed over is in the archive.
     void waitForIdle();

@@ -176,6 +176,20 @@ bool DayArchiveWriter::openDay(const QDate& day, QString* why) {
 }
 
 bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QString* why, IndexWrite later) {
+    return addBytes(fileName, bytes, nullptr, why, later);
+}
+
+bool DayArchiveWriter::add(const QString& fileName, const SnapshotRead& snapshot, QString* why,
+                           IndexWrite later) {
+    // A file that is not there, or could not be read, has no bytes to keep.
+    if (snapshot.state == SnapshotRead::State::Absent ||
+        (snapshot.state == SnapshotRead::State::Failed && snapshot.envelope.isEmpty()))
+        return fail(why, snapshot.error);
+    return addBytes(fileName, snapshot.envelope, &snapshot, why, later);
+}
+
+bool DayArchiveWriter::addBytes(const QString& fileName, const QByteArray& bytes,
+                                const SnapshotRead* snapshot, QString* why, IndexWrite later) {
     if (!m_lock && !open(why))
         return false;
     const std::optional<SnapshotName> name = parseSnapshotName(fileName);
@@ -195,8 +209,10 @@ bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QSt
 
     // The payload when encoding it again gives the file back: its likeness to
     // the minute before is what compresses.
-    const QByteArray payload = decodeBase64(bytes);
-    const bool raw = encodeSnapshotEnvelope(payload) != bytes;
+    const bool isText =
+        snapshot ? snapshot->state == SnapshotRead::State::Loaded : QByteArrayView(bytes).isValidUtf8();
+    const QByteArray payload = snapshot ? snapshot->payload : decodeBase64(bytes);
+    const bool raw = !isText || encodeSnapshotEnvelope(payload) != bytes;
     const QByteArray& content = raw ? bytes : payload;
     const QByteArray& prefix = day.previous[name->side];
     QString fault;
@@ -223,8 +239,8 @@ bool DayArchiveWriter::add(const QString& fileName, const QByteArray& bytes, QSt
     const int side = name->side;
     const int minute = name->minute;
     const quint64 file = ++day.filesRead;
-    if (QByteArrayView(bytes).isValidUtf8()) {
-        const QString text = decodeSnapshotText(payload);
+    if (isText) {
+        const QString text = snapshot ? snapshot->text : decodeSnapshotText(payload);
         const std::vector<SnapshotLine> lines = snapshotLines(text);
         // Files list the same stocks in the same order minute after minute:
         // the stock met at each line last time answers most look-ups.

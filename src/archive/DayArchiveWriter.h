@@ -12,6 +12,8 @@ class QLockFile;
 
 namespace vantorel {
 
+struct SnapshotRead;
+
 // Adds snapshot files to the archive DayArchive reads. A day's data file only
 // grows (each file one zstd frame appended) and its index is replaced whole,
 // written aside and renamed, after each file: a cut at any moment leaves the
@@ -41,6 +43,9 @@ public:
     enum class IndexWrite { Now, Later };
     bool add(const QString& fileName, const QByteArray& bytes, QString* why,
              IndexWrite later = IndexWrite::Now);
+    // The same, with the file as read already (its bytes, payload and text).
+    bool add(const QString& fileName, const SnapshotRead& snapshot, QString* why,
+             IndexWrite later = IndexWrite::Now);
     // Reads the file (a plain file, bounded) and adds it under its name.
     bool addFile(const QString& path, QString* why, IndexWrite later = IndexWrite::Now);
     // Writes the open day's index when files were added since; false with why.
@@ -53,6 +58,10 @@ public:
 private:
     struct OpenDay;
     bool openDay(const QDate& day, QString* why);
+    // The snapshot, when given, is the bytes' read; else they are decoded here
+    // when they are not kept already.
+    bool addBytes(const QString& fileName, const QByteArray& bytes, const SnapshotRead* snapshot,
+                  QString* why, IndexWrite later);
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;

@@ -31,6 +31,10 @@ public:
     // hand-over either way.
     bool confirm(const QDateTime& minute);
 
+    // Window thread, inside the hand-over: ends it without a run; a later task
+    // may hand the minute over again.
+    void release() { m_pending.store(false); }
+
     // From now on no run goes ahead and no hand-over is claimed.
     void close() { m_closed.store(true); }
     bool closed() const { return m_closed.load(); }

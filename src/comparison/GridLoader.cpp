@@ -10,7 +10,7 @@ QStringList splitFields(const QString& line, int maxFields) {
     return fields;
 }
 
-void loadGridFromLines(TextGrid& grid, const QStringList& lines) {
+void loadGridFromLines(TextGrid& grid, const TextLines& lines) {
     grid.setRowCount(int(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         if (i == 0) {

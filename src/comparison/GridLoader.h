@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TextLines.h"
+
 #include <QStringList>
 
 namespace vantorel {
@@ -30,6 +32,6 @@ template <typename F> void forEachField(QStringView line, int maxFields, F&& f) 
 // One grid row per buffer line, the column count taken from the first line (at
 // most kMaxSnapshotColumns), the first field cut to four characters. Cells a line
 // has no field for keep their text.
-void loadGridFromLines(TextGrid& grid, const QStringList& lines);
+void loadGridFromLines(TextGrid& grid, const TextLines& lines);
 
 } // namespace vantorel

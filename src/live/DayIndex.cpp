@@ -1,6 +1,5 @@
 #include "live/DayIndex.h"
 
-#include "common/Error.h"
 #include "log/CrashReport.h"
 #include "snapshots/SnapshotFiles.h"
 
@@ -26,16 +25,19 @@ DayIndex::~DayIndex() {
     m_pool.waitForDone();
 }
 
-void DayIndex::update(const QString& fileName) {
+void DayIndex::update(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot) {
     quint64 generation = 0;
     {
         QWriteLocker lock(&m_lock);
         generation = ++m_generations[fileName];
     }
     m_reading.insert(fileName);
-    m_pool.start([this, fileName, generation] {
+    m_pool.start([this, fileName, generation, snapshot = std::move(snapshot)] {
         giveThreadAlternateSignalStack();
-        read(fileName, generation);
+        if (snapshot)
+            read(fileName, generation, *snapshot);
+        else
+            read(fileName, generation, readSnapshot(QDir(m_folder).filePath(fileName)));
     });
 }
 
@@ -208,28 +210,22 @@ quint32 DayIndex::intern(QStringView text) {
     return id;
 }
 
-void DayIndex::read(const QString& fileName, quint64 generation) {
-    const QString path = QDir(m_folder).filePath(fileName);
+void DayIndex::read(const QString& fileName, quint64 generation, const SnapshotRead& snapshot) {
     FileRecord record;
-    const QFileInfo info(path);
-    QString text;
-    if (!info.exists()) {
+    record.size = snapshot.size;
+    record.modified = snapshot.modified;
+    switch (snapshot.state) {
+    case SnapshotRead::State::Absent:
         record.state = State::Absent;
-    } else {
-        record.size = info.size();
-        record.modified = info.lastModified();
-        // Far longer than any snapshot: not worth the memory its reading would take.
-        if (info.size() > kLongestSnapshotFile) {
-            record.state = State::Failed;
-        } else {
-            try {
-                text = decodeSnapshotText(readSnapshotPayload(path));
-                record.state = State::Loaded;
-            } catch (const Error&) {
-                record.state = State::Failed;
-            }
-        }
+        break;
+    case SnapshotRead::State::Failed:
+        record.state = State::Failed;
+        break;
+    case SnapshotRead::State::Loaded:
+        record.state = State::Loaded;
+        break;
     }
+    const QString& text = snapshot.text;
     const std::vector<SnapshotLine> lines = snapshotLines(text);
 
     // Most texts are known already: look them up side by side with readers,

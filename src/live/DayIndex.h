@@ -1,6 +1,7 @@
 #pragma once
 
 #include "live/StockSearch.h"
+#include "snapshots/SnapshotFiles.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -43,8 +45,9 @@ public:
     explicit DayIndex(QString dataFolder, QObject* parent = nullptr);
     ~DayIndex() override;
 
-    // Reads the file (again) in the background, e.g. once a reply stored it.
-    void update(const QString& fileName);
+    // Reads the file (again) in the background, e.g. once a reply stored it;
+    // or takes it as read already.
+    void update(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot = {});
     // Reads every snapshot file already in the folder.
     void updateAll();
     // Calls `done` on the index's thread once each file has been read as it
@@ -126,7 +129,7 @@ private:
     };
 
     bool isCurrent(const QString& fileName) const;
-    void read(const QString& fileName, quint64 generation);
+    void read(const QString& fileName, quint64 generation, const SnapshotRead& snapshot);
     void finished(const QString& fileName, quint64 generation);
     quint32 intern(QStringView text);
     // The id of a text already known, or 0 (no text has id 0 but the empty one,

@@ -21,6 +21,7 @@
 #include "mainwindow/LogWindow.h"
 #include "mainwindow/ReplayDialog.h"
 #include "mainwindow/ReplaySession.h"
+#include "snapshots/SnapshotArrivals.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
 #include "watch/AlertNotifier.h"
@@ -71,6 +72,7 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     , m_autoTimer(new QTimer(this))
     , m_auto(std::make_shared<AutoRunGate>())
     , m_dayIndex(std::make_unique<DayIndex>(context.folder.dataFolder()))
+    , m_arrivals(std::make_unique<SnapshotArrivals>(context.folder.dataFolder()))
     , m_watchList(new WatchList(watchListFile, this))
     , m_notifier(new AlertNotifier(this)) {
     // Designer gives fonts in points; the form is laid out for 12 px text.
@@ -208,6 +210,13 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
 
     // Files from an earlier run of the day are read at once, in the background.
     m_dayIndex->updateAll();
+    connect(m_arrivals.get(), &SnapshotArrivals::read, this,
+            [this](const QString& fileName, const std::shared_ptr<const SnapshotRead>& snapshot) {
+                m_dayIndex->update(fileName, snapshot);
+                if (m_keeper)
+                    m_keeper->keep(fileName, snapshot);
+                keepArrival(fileName, *snapshot);
+            });
     if (m_role == Role::Today) {
         m_keeper = std::make_unique<ArchiveKeeper>(m_ctx.folder.archiveFolder(), m_ctx.folder.dataFolder());
         connect(m_keeper.get(), &ArchiveKeeper::problem, this, [this](const QString& text) {
@@ -236,13 +245,10 @@ void MainWindow::showClockNotes() {
 
 void MainWindow::attachTransferWindow(TransferWindow* transfer) {
     m_transfer = transfer;
-    connect(&transfer->engine(), &TransferEngine::replyHandled, m_dayIndex.get(),
+    connect(&transfer->engine(), &TransferEngine::replyHandled, m_arrivals.get(),
             [this](const TransferReply& reply) {
-                if (reply.outcome != TransferReply::Outcome::Stored)
-                    return;
-                m_dayIndex->update(reply.name);
-                if (m_keeper)
-                    m_keeper->keep(reply.name);
+                if (reply.outcome == TransferReply::Outcome::Stored)
+                    m_arrivals->add(reply.name);
             });
 }
 
@@ -283,15 +289,38 @@ void MainWindow::loadSide(QLineEdit* nameField, StringGrid* grid, QString& stem)
     }
     const QString path = QDir(m_ctx.folder.dataFolder()).filePath(name);
     m_loadLog << path;
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo file(path);
+    if (!file.isFile()) {
         m_loadLog << QStringLiteral("파일이 존재하지 않습니다: ") + path;
         return;
     }
-    if (decodeSnapshot(path, m_loadLog)) {
+    const SnapshotRead* arrival = arrivalOf(name, file);
+    if (arrival ? loadSnapshotLines(*arrival, m_loadLog) : decodeSnapshot(path, m_loadLog)) {
         loadGridFromLines(grid->grid(), m_loadLog);
         stem = stemOfFileName(name);
         grid->refresh();
     }
+}
+
+void MainWindow::keepArrival(const QString& fileName, const SnapshotRead& snapshot) {
+    Arrival& newest = m_newestArrivals[fileName.startsWith(u'B') ? 0 : 1];
+    // Names of a side differ only in their minute, which sorts as text.
+    if (!newest.fileName.isEmpty() && fileName < newest.fileName)
+        return;
+    newest.fileName = fileName;
+    newest.snapshot = snapshot;
+    // The load takes the text; the bytes go with the other readers.
+    newest.snapshot.envelope.clear();
+    newest.snapshot.payload.clear();
+}
+
+const SnapshotRead* MainWindow::arrivalOf(const QString& fileName, const QFileInfo& file) const {
+    for (const Arrival& arrival : m_newestArrivals) {
+        if (arrival.fileName == fileName && arrival.snapshot.size == file.size() &&
+            arrival.snapshot.modified == file.lastModified())
+            return &arrival.snapshot;
+    }
+    return nullptr;
 }
 
 void MainWindow::setBuySide() {
@@ -526,6 +555,13 @@ void MainWindow::checkAutoRun() {
         QMetaObject::invokeMethod(
             this,
             [this, gate, now] {
+                // A file of the minute just came and is being read: the run
+                // waits for the read rather than reading it again.
+                const QString stem = slotStem(now);
+                if (m_arrivals->isReading(buyFileName(stem)) || m_arrivals->isReading(sellFileName(stem))) {
+                    gate->release();
+                    return;
+                }
                 if (gate->confirm(now))
                     guarded(m_ctx.messages, [&] { autoRun(now); });
             },
@@ -623,6 +659,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_role == Role::Today) {
         saveLayout();
         // The files handed to the archive are read before they go.
+        m_arrivals->waitForIdle();
         m_keeper->waitForIdle();
         clearDataFolder();
         QCoreApplication::quit();

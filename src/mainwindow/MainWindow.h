@@ -5,15 +5,18 @@
 #include "common/TextGrid.h"
 #include "common/WindowLayout.h"
 #include "comparison/ResultTable.h"
+#include "snapshots/SnapshotFiles.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QThreadPool>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class QDateTimeEdit;
+class QFileInfo;
 class QLineEdit;
 class QTimer;
 
@@ -26,6 +29,7 @@ namespace vantorel {
 class AutoRunGate;
 class DayIndex;
 class ReplaySession;
+class SnapshotArrivals;
 struct ReplayChoice;
 class StringGrid;
 class StockDaysWindow;
@@ -55,8 +59,12 @@ public:
     ~MainWindow() override;
 
     // The transfer window that Set and the single-stock windows ask for
-    // missing files; the day index reads each file it stores.
+    // missing files; each file it stores is read once, for all (arrivals()).
     void attachTransferWindow(TransferWindow* transfer);
+    // Where the files that come into the data folder are handed: each is read
+    // once, off the window thread, for the day index, the days kept and the
+    // auto mode's load.
+    SnapshotArrivals& arrivals() { return *m_arrivals; }
     // What the day's snapshot files say of each stock, for the live windows.
     DayIndex& dayIndex() { return *m_dayIndex; }
     // Today's window's keeper of the days seen; none in a replay.
@@ -94,7 +102,7 @@ public:
     bool isAutoMode() const;
     // The load buttons' buffer: the lines of the file read last, with the paths
     // tried since and why they were not read.
-    const QStringList& loadLog() const { return m_loadLog; }
+    const TextLines& loadLog() const { return m_loadLog; }
 
 signals:
     // The window was closed.
@@ -132,6 +140,10 @@ private:
     // Loads the file the name field names into the grid; `stem` becomes the
     // minute the grid shows, empty when it shows none.
     void loadSide(QLineEdit* nameField, StringGrid* grid, QString& stem);
+    // A file read on its arrival, kept while it is its side's newest; the
+    // load takes it when the file is still as read.
+    void keepArrival(const QString& fileName, const SnapshotRead& snapshot);
+    const SnapshotRead* arrivalOf(const QString& fileName, const QFileInfo& file) const;
     void autoRun(const QDateTime& minute);
     void repaintGrids();
     // A replay's windows say so in their captions, not to be taken for today's.
@@ -155,10 +167,17 @@ private:
     QString m_sellStem;
     ResultTable m_results;
     QTimer* m_autoTimer;
-    QStringList m_loadLog;
+    TextLines m_loadLog;
     qint32 m_selectedResultRow = -1;
     std::shared_ptr<AutoRunGate> m_auto;
     std::unique_ptr<DayIndex> m_dayIndex;
+    std::unique_ptr<SnapshotArrivals> m_arrivals;
+    // The newest buy and sell file read on arrival, by name; their text only.
+    struct Arrival {
+        QString fileName;
+        SnapshotRead snapshot;
+    };
+    std::array<Arrival, 2> m_newestArrivals;
     // Today's window keeps the files it stores when the member chose so.
     std::unique_ptr<ArchiveKeeper> m_keeper;
     KeepChoice m_keepChoice;

@@ -5,11 +5,11 @@
 
 #include "archive/DayArchive.h"
 #include "common/Error.h"
-#include "live/DayIndex.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ReplayBar.h"
 #include "snapshots/ReplayFeed.h"
 #include "snapshots/SchedulerWindow.h"
+#include "snapshots/SnapshotArrivals.h"
 #include "snapshots/TransferWindow.h"
 
 #include <QDir>
@@ -47,10 +47,10 @@ ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObje
         m_scheduler = std::make_unique<SchedulerWindow>(m_ctx, *m_transfer);
         tellOfADayWithoutFiles(choice.day);
     } else {
-        DayIndex& index = m_window->dayIndex();
+        SnapshotArrivals& arrivals = m_window->arrivals();
         m_feed = std::make_unique<ReplayFeed>(
             m_clock, choice.archiveFolder, m_ctx.folder.dataFolder(),
-            [&index](const QString& name) { index.update(name); },
+            [&arrivals](const QString& name) { arrivals.add(name); },
             [bar = m_bar](const QString& text) { bar->showProblem(text); });
         // A day kept in the archive is taken out into the replay's own folder first.
         if (QFileInfo::exists(QDir(choice.archiveFolder).filePath(DayArchive::indexFileName(choice.day)))) {

@@ -1,12 +1,14 @@
 #include "snapshots/SnapshotFiles.h"
 
+#include "common/BoundedFile.h"
 #include "common/Clock.h"
 #include "common/Error.h"
 #include "snapshots/Base64.h"
+#include "snapshots/Utf8.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -49,30 +51,65 @@ QString sellFileName(const QString& stem) {
     return QLatin1Char('S') + stem + QLatin1String(".dat");
 }
 
+namespace {
+
+// The file's bytes into the read's envelope, size and time; false with its
+// state and why when there are none.
+bool readEnvelope(const QString& filePath, SnapshotRead& read) {
+    const QFileInfo info(filePath);
+    if (!info.exists()) {
+        read.state = SnapshotRead::State::Absent;
+        read.error = QStringLiteral("Cannot open file \"%1\". 파일이 없습니다").arg(filePath);
+        return false;
+    }
+    read.size = info.size();
+    read.modified = info.lastModified();
+    QString why;
+    // Read whole and closed before decoding: on Windows a file held open
+    // cannot be deleted or replaced meanwhile.
+    std::optional<QByteArray> envelope = readBoundedFile(filePath, kLongestSnapshotFile, &why);
+    if (!envelope) {
+        read.state = SnapshotRead::State::Failed;
+        read.error = QStringLiteral("Cannot read file \"%1\". %2").arg(filePath, why);
+        return false;
+    }
+    read.envelope = std::move(*envelope);
+    return true;
+}
+
+// The envelope is base64 text; anything that is not even UTF-8 is no envelope.
+bool isEnvelopeText(const QString& filePath, SnapshotRead& read) {
+    if (QByteArrayView(read.envelope).isValidUtf8())
+        return true;
+    read.state = SnapshotRead::State::Failed;
+    read.error = QStringLiteral("The file \"%1\" is not UTF-8 text.").arg(filePath);
+    return false;
+}
+
+} // namespace
+
 QByteArray readSnapshotPayload(const QString& filePath) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(filePath, file.errorString()));
-    const QByteArray envelope = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(filePath, file.errorString()));
-    // Closed before decoding: on Windows a file held open cannot be deleted or
-    // replaced meanwhile.
-    file.close();
-    // The envelope is base64 text; anything that is not even UTF-8 is no envelope.
-    if (!QByteArrayView(envelope).isValidUtf8())
-        throw Error(QStringLiteral("The file \"%1\" is not UTF-8 text.").arg(filePath));
+    SnapshotRead read;
+    if (!readEnvelope(filePath, read) || !isEnvelopeText(filePath, read))
+        throw Error(read.error);
     // Line breaks, "=" and every other character outside the alphabet are skipped.
-    return decodeBase64(envelope);
+    return decodeBase64(read.envelope);
+}
+
+SnapshotRead readSnapshot(const QString& filePath) {
+    SnapshotRead read;
+    if (!readEnvelope(filePath, read) || !isEnvelopeText(filePath, read))
+        return read;
+    read.payload = decodeBase64(read.envelope);
+    read.text = decodeSnapshotText(read.payload);
+    read.state = SnapshotRead::State::Loaded;
+    return read;
 }
 
 QString decodeSnapshotText(const QByteArray& payload) {
     // A byte-order mark stays the first character of the header line.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(payload);
-    if (!utf8.hasError())
-        return text;
+    if (std::optional<QString> text = decodeStrictUtf8(payload))
+        return std::move(*text);
     // "windows-949" is the real code page (Unified Hangul Code included); Qt's
     // "CP949" would be IBM-949.
     // The decoder holds back a lead byte at the very end instead of substituting
@@ -109,7 +146,7 @@ std::optional<StockLine> findStockLine(const QByteArray& payload, QStringView co
     // line breaks, commas and an ASCII code are found in the bytes as they are.
     // Any other payload, or code, is made text whole.
     const bool asciiCode = std::all_of(code.begin(), code.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!asciiCode || !QByteArrayView(payload).isValidUtf8()) {
+    if (!asciiCode || !isStrictUtf8(payload)) {
         const QString text = decodeSnapshotText(payload);
         for (const SnapshotLine& line : snapshotLines(text)) {
             if (line.code == code)
@@ -166,22 +203,17 @@ QByteArray encodeSnapshotEnvelope(const QByteArray& payload) {
     return out;
 }
 
-QStringList splitLines(const QString& text) {
-    QStringList lines;
-    forEachLine(text, [&](QStringView line) { lines << line.toString(); });
-    return lines;
+bool decodeSnapshot(const QString& filePath, TextLines& lines) {
+    return loadSnapshotLines(readSnapshot(filePath), lines);
 }
 
-bool decodeSnapshot(const QString& filePath, QStringList& lines) {
-    try {
-        lines = splitLines(decodeSnapshotText(readSnapshotPayload(filePath)));
-        return true;
-    } catch (const Error& e) {
-        lines << QStringLiteral("파일 로드 중 오류 발생: ") + e.text();
-    } catch (const std::exception& e) {
-        lines << QStringLiteral("파일 로드 중 오류 발생: ") + QString::fromLocal8Bit(e.what());
+bool loadSnapshotLines(const SnapshotRead& snapshot, TextLines& lines) {
+    if (snapshot.state != SnapshotRead::State::Loaded) {
+        lines << QStringLiteral("파일 로드 중 오류 발생: ") + snapshot.error;
+        return false;
     }
-    return false;
+    lines.assignText(snapshot.text);
+    return true;
 }
 
 void listFolderFiles(const QString& folder, QStringList& lines) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TextLines.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -41,23 +43,28 @@ QByteArray readSnapshotPayload(const QString& filePath);
 // (with the substitute character where bytes do not decode).
 QString decodeSnapshotText(const QByteArray& payload);
 
-// Calls f with each line of the text, split at CR LF, LF and CR; a final line
-// break ends the last line.
-template <typename F> void forEachLine(QStringView text, F&& f) {
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        f(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        f(text.sliced(start));
-}
+// A snapshot file read once, with all that its readers take of it: the main
+// window's load, the day index and the days kept.
+struct SnapshotRead {
+    enum class State {
+        Absent, // no such file
+        Failed, // there, but no snapshot's text (error says why)
+        Loaded,
+    };
+    State state = State::Absent;
+    // The file as it was read, to tell whether it changed since.
+    qint64 size = -1;
+    QDateTime modified;
+    // The file's bytes, when they could be read (a file that is not even
+    // UTF-8 has them too), and for a loaded file its payload and text.
+    QByteArray envelope;
+    QByteArray payload;
+    QString text;
+    // Why the file is not loaded, with its path.
+    QString error;
+};
+// Reads a plain file of at most kLongestSnapshotFile bytes. Never throws.
+SnapshotRead readSnapshot(const QString& filePath);
 
 // A stock's line as readers of snapshots take it, pointing into the text.
 struct SnapshotLine {
@@ -82,13 +89,12 @@ std::optional<StockLine> findStockLine(const QByteArray& payload, QStringView co
 // every 76 characters (also after the last group when the text fills its line).
 QByteArray encodeSnapshotEnvelope(const QByteArray& payload);
 
-// The lines of the text, as forEachLine finds them.
-QStringList splitLines(const QString& text);
-
 // Replaces the buffer's lines with the snapshot's lines and returns true; on
 // failure keeps them, appends one line "파일 로드 중 오류 발생: " + message and
 // returns false. Never throws.
-bool decodeSnapshot(const QString& filePath, QStringList& lines);
+bool decodeSnapshot(const QString& filePath, TextLines& lines);
+// The same, with the file read already.
+bool loadSnapshotLines(const SnapshotRead& snapshot, TextLines& lines);
 
 // Lists every file directly inside the folder into the buffer as folder + "/" +
 // name, or one line saying why there is none.

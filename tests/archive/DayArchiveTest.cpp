@@ -253,6 +253,49 @@ TEST_F(DayArchiveTest, IndexHoldsEachStocksCountsAsTheFilesSayThem) {
     EXPECT_TRUE(kept->buy[2] && !kept->sell[2] && !kept->buy[4] && kept->sell[5] && !kept->buy[6]);
 }
 
+// The keeper hands over files as read on their arrival: kept so, they are
+// what the same files' bytes make, whatever the bytes are.
+TEST_F(DayArchiveTest, AFileKeptAsReadIsKeptAsItsBytesAre) {
+    QByteArray cp949 = "Time,Stock Code,Stock Name,Occurrences\r\n090110,111111,\xB0\xA1,4\r\n";
+    const QList<QByteArray> files = {
+        test::snapshotFile({"090010,111111,가전자,3", "090005,222222,나화학,1"}),
+        dataserver::encodeEnvelope(cp949),
+        // One line of base64, not as the server lays it out: kept as it is.
+        cp949.toBase64(),
+        // Not even UTF-8.
+        "QUJD\xFF\xFE",
+        {},
+    };
+    QDir().mkpath(followFolder());
+    DayArchiveWriter byBytes(QDir(m_dir.path()).filePath(QStringLiteral("byBytes")));
+    DayArchiveWriter asRead(archiveFolder());
+    for (int m = 0; m < files.size(); ++m) {
+        const QString name = nameAt(u'B', kDay, m);
+        const QString path = QDir(followFolder()).filePath(name);
+        writeAll(path, files[m]);
+        QString why;
+        ASSERT_TRUE(byBytes.add(name, files[m], &why)) << why.toStdString();
+        ASSERT_TRUE(asRead.add(name, readSnapshot(path), &why)) << why.toStdString();
+    }
+    const DayArchive kept(archiveFolder());
+    const DayArchive reference(byBytes.folder());
+    EXPECT_EQ(readDay(kept, kDay), readDay(reference, kDay));
+    const std::optional<QList<StockDaySeries>> series = kept.daySeries(kDay);
+    const std::optional<QList<StockDaySeries>> expected = reference.daySeries(kDay);
+    ASSERT_TRUE(series && expected);
+    ASSERT_EQ(series->size(), expected->size());
+    for (qsizetype i = 0; i < series->size(); ++i) {
+        EXPECT_EQ((*series)[i].name, (*expected)[i].name);
+        EXPECT_EQ((*series)[i].buy, (*expected)[i].buy);
+    }
+
+    // A file gone before it was read has nothing to keep.
+    QString why;
+    const QString gone = QDir(followFolder()).filePath(QStringLiteral("B20250701_0910.dat"));
+    EXPECT_FALSE(asRead.add(QStringLiteral("B20250701_0910.dat"), readSnapshot(gone), &why));
+    EXPECT_TRUE(why.contains(gone)) << why.toStdString();
+}
+
 // A realistic day: every stock's series from the index is what the files say.
 TEST_F(DayArchiveTest, IndexMatchesARealisticDayStockByStock) {
     writeSyntheticDay(60);

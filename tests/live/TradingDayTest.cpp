@@ -223,8 +223,9 @@ TEST_F(TradingDay, EveryMinuteIsFetchedFollowedAndShownOnceThroughTheFaults) {
     // Two stocks of the synthetic day's list.
     QStringList codes;
     for (const QString& line :
-         splitLines(
+         TextLines::ofText(
              QString::fromUtf8(dataserver::SyntheticDay(kStocks, 1).payload(QLatin1Char('B'), kDay, 0)))
+             .toStringList()
              .mid(1, 2))
         codes << line.split(u',').value(1);
     ASSERT_EQ(codes.size(), 2);

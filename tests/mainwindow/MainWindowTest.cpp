@@ -7,6 +7,7 @@
 #include "live/StockCompleter.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
+#include "snapshots/SnapshotArrivals.h"
 #include "snapshots/TransferWindow.h"
 #include "support/Controls.h"
 #include "support/EventLoop.h"
@@ -246,7 +247,7 @@ TEST_F(MainWindowTest, LoadingAMissingFileLeavesTheGridEmpty) {
     click("sellLoadButton");
     EXPECT_EQ(grid("sellGrid")->grid().rowCount(), 1);
     EXPECT_EQ(grid("sellGrid")->grid().row(0), QStringList(4));
-    EXPECT_EQ(m_main->loadLog().last(),
+    EXPECT_EQ(m_main->loadLog().last().toString(),
               QStringLiteral("파일이 존재하지 않습니다: ") + dataFile(QStringLiteral("S20250701_0900.dat")));
 
     // An empty name is the data folder itself, no file; a path is no name.
@@ -565,6 +566,39 @@ TEST_F(MainWindowTest, TheAutoModeFollowsTheMinuteOnceBothFilesAreIn) {
     m_clock.set(at(10, 15, 50));
     test::spin(400);
     EXPECT_EQ(resultCount(), 2);
+}
+
+// A file that comes is read once, for every reader: the auto run takes it as
+// read on its arrival, and reads only a file that changed since.
+TEST_F(MainWindowTest, TheAutoRunTakesTheFilesAsReadOnTheirArrival) {
+    const QString buy = QStringLiteral("B20250701_1015.dat");
+    const QString sell = QStringLiteral("S20250701_1015.dat");
+    addFile(buy, test::snapshotFile({"101500,111111,가,5"}));
+    addFile(sell, test::snapshotFile({"101500,222222,나,3"}));
+    m_main->show();
+    m_main->arrivals().add(buy);
+    m_main->arrivals().add(sell);
+    ASSERT_TRUE(
+        waitUntil([&] { return !m_main->arrivals().isReading(buy) && !m_main->arrivals().isReading(sell); }));
+    ASSERT_TRUE(waitUntil([&] { return m_main->dayIndex().isRead({buy, sell}); }));
+
+    // The same size and time, other bytes: only a second read would see them.
+    const QDateTime modified = QFileInfo(dataFile(buy)).lastModified();
+    addFile(buy, test::snapshotFile({"101500,999999,다,5"}));
+    {
+        QFile f(dataFile(buy));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    choose("autoModeButton");
+    ASSERT_TRUE(waitUntil([&] { return resultCount() == 2; }));
+    EXPECT_EQ(grid("buyGrid")->grid().cell(1, 1), QStringLiteral("111111"));
+    EXPECT_EQ(m_main->dayIndex().find(buy, QStringLiteral("111111"))->count, QStringLiteral("5"));
+
+    // A file changed since it came is read as it is now.
+    addFile(buy, test::snapshotFile({"101500,888888,라,12"}));
+    click("buyLoadButton");
+    EXPECT_EQ(grid("buyGrid")->grid().cell(1, 1), QStringLiteral("888888"));
 }
 
 TEST_F(MainWindowTest, TheAutoModeRunsTheMinuteThePickersStartAt) {

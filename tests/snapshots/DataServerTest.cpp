@@ -47,9 +47,9 @@ struct Fetch {
 };
 
 QStringList decoded(const QString& path) {
-    QStringList lines;
-    EXPECT_TRUE(decodeSnapshot(path, lines)) << lines.join(u'\n').toStdString();
-    return lines;
+    TextLines lines;
+    EXPECT_TRUE(decodeSnapshot(path, lines)) << lines.toStringList().join(u'\n').toStdString();
+    return lines.toStringList();
 }
 
 TEST(DataServer, ServesARealisticSyntheticDay) {
@@ -241,9 +241,9 @@ TEST(Cli, FetchesAndDecodesThroughTheProgramsCode) {
     EXPECT_EQ(run.exitCode, 0);
     const QJsonObject doc = QJsonDocument::fromJson(run.out).object();
     EXPECT_TRUE(doc[QStringLiteral("ok")].toBool());
-    QStringList lines;
+    TextLines lines;
     ASSERT_TRUE(decodeSnapshot(file, lines));
-    EXPECT_EQ(doc[QStringLiteral("lines")].toVariant().toStringList(), lines);
+    EXPECT_EQ(doc[QStringLiteral("lines")].toVariant().toStringList(), lines.toStringList());
 
     run = runTool(QStringLiteral("vantorel-cli"),
                   {QStringLiteral("decode"), file + QStringLiteral(".missing")});

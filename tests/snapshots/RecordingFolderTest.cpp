@@ -115,7 +115,7 @@ TEST_F(RecordingFolderTest, CopiesWholeMinutesAndReportsEveryFileItSkips) {
     EXPECT_EQ(
         QDir(m_root.filePath(QStringLiteral("replay"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
         QStringList{QStringLiteral("Data")});
-    QStringList lines;
+    TextLines lines;
     EXPECT_TRUE(decodeSnapshot(QDir(dataFolder()).filePath(QStringLiteral("S20250305_0902.dat")), lines));
     EXPECT_EQ(lines.size(), 3);
 }

@@ -39,7 +39,7 @@ QByteArray expectedLine(dataserver::SyntheticDay& day, int minuteOfDay) {
     TextGrid sides[2];
     for (int s = 0; s < 2; ++s) {
         resetGrid(sides[s], 4);
-        loadGridFromLines(sides[s], splitLines(decodeSnapshotText(day.payload(
+        loadGridFromLines(sides[s], TextLines::ofText(decodeSnapshotText(day.payload(
                                         s == 0 ? QLatin1Char('B') : QLatin1Char('S'), kDay, minuteOfDay))));
     }
     TextGrid result;

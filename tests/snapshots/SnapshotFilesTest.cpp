@@ -1,6 +1,7 @@
 #include "snapshots/SnapshotFiles.h"
 #include "Envelope.h"
 #include "snapshots/Base64.h"
+#include "snapshots/Utf8.h"
 #include "support/QtPrinters.h"
 #include "support/Vectors.h"
 
@@ -52,9 +53,9 @@ TEST_F(SnapshotFiles, LoadsEveryEnvelopeShapeToTheSameLines) {
     const QByteArray shapes[] = {encodeEnvelope(payload), oneLine, oneLine + "\r\n",
                                  QByteArray(oneLine).replace('=', "")};
     for (const QByteArray& envelope : shapes) {
-        QStringList memo{QStringLiteral("old")};
+        TextLines memo{QStringLiteral("old")};
         EXPECT_TRUE(decodeSnapshot(write(QStringLiteral("B20250305_0910.dat"), envelope), memo));
-        EXPECT_EQ(memo, expected) << envelope.left(40).toStdString();
+        EXPECT_EQ(memo.toStringList(), expected) << envelope.left(40).toStdString();
     }
     EXPECT_TRUE(encodeEnvelope(payload).contains("\r\n"));
 }
@@ -75,26 +76,31 @@ TEST_F(SnapshotFiles, DecodesCodePage949AndKeepsAByteOrderMark) {
         {"only a break", "\r\n", {QString()}},
     };
     for (const Case& c : cases) {
-        QStringList memo{QStringLiteral("old")};
+        TextLines memo{QStringLiteral("old")};
         EXPECT_TRUE(decodeSnapshot(write(QStringLiteral("f.dat"), encodeEnvelope(c.payload)), memo))
             << c.what;
-        EXPECT_EQ(memo, c.lines) << c.what;
+        EXPECT_EQ(memo.toStringList(), c.lines) << c.what;
     }
 }
 
 TEST_F(SnapshotFiles, AFailedLoadKeepsTheBufferAndAppendsOneLine) {
-    QStringList memo{QStringLiteral("kept")};
+    TextLines memo{QStringLiteral("kept")};
     const QString missing = QDir(m_dir.path()).filePath(QStringLiteral("none.dat"));
     EXPECT_FALSE(decodeSnapshot(missing, memo));
     ASSERT_EQ(memo.size(), 2);
     EXPECT_EQ(memo[0], QStringLiteral("kept"));
-    EXPECT_TRUE(memo[1].startsWith(QStringLiteral("파일 로드 중 오류 발생: "))) << memo[1].toStdString();
+    EXPECT_TRUE(memo[1].startsWith(QStringLiteral("파일 로드 중 오류 발생: ")))
+        << memo[1].toString().toStdString();
     EXPECT_TRUE(memo[1].contains(missing));
 
-    // An envelope that is not even UTF-8.
+    // An envelope that is not even UTF-8, after a snapshot's lines: they stay.
+    ASSERT_TRUE(
+        decodeSnapshot(write(QStringLiteral("good.dat"), encodeEnvelope("h\r\n1,005930,삼성,3")), memo));
     EXPECT_FALSE(decodeSnapshot(write(QStringLiteral("bad.dat"), "QUJD\xFF\xFE"), memo));
-    EXPECT_EQ(memo.size(), 3);
+    ASSERT_EQ(memo.size(), 3);
+    EXPECT_EQ(memo[1], QStringLiteral("1,005930,삼성,3"));
     EXPECT_TRUE(memo[2].startsWith(QStringLiteral("파일 로드 중 오류 발생: ")));
+    EXPECT_TRUE(memo[2].contains(QStringLiteral("bad.dat")));
 }
 
 // The Unicode standard's well-formedness table: overlong forms, surrogates and
@@ -120,6 +126,42 @@ TEST(SnapshotText, StrictUtf8DecidesWhenCodePage949IsUsed) {
         ++checked;
     }
     EXPECT_GT(checked, 50);
+}
+
+// Whole snapshot-like texts, longer than the table's: runs of ASCII and of
+// Hangul, other lengths of sequence, line breaks, each now and then with one
+// byte spoiled or cut off. Strict UTF-8 is read as Qt's own decoder reads it.
+TEST(SnapshotText, LongTextsDecodeAsQtsStrictDecoderDoes) {
+    const QList<QByteArray> pieces = {
+        "093015,005930,", "삼성전자",     ",12\r\n",         "é", "😀", "\xEF\xBB\xBF", "a", "\n", "힣",
+        "\xE0\xA0\x80",   "\xED\x9F\xBF", "\xF4\x8F\xBF\xBF"};
+    QRandomGenerator random(7);
+    int spoiled = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        const int count = random.bounded(40);
+        for (int i = 0; i < count; ++i)
+            bytes += pieces[random.bounded(int(pieces.size()))];
+        if (!bytes.isEmpty() && random.bounded(3) == 0) {
+            if (random.bounded(2))
+                bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+            else
+                bytes.chop(1);
+        }
+        QStringDecoder qt(QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString expected = qt.decode(bytes);
+        const std::optional<QString> text = decodeStrictUtf8(bytes);
+        ASSERT_EQ(text.has_value(), !qt.hasError()) << bytes.toHex().toStdString();
+        ASSERT_EQ(isStrictUtf8(bytes), !qt.hasError()) << bytes.toHex().toStdString();
+        if (text) {
+            ASSERT_EQ(*text, expected) << bytes.toHex().toStdString();
+        }
+        spoiled += qt.hasError();
+    }
+    // Both kinds were tried.
+    EXPECT_GT(spoiled, 300);
+    EXPECT_LT(spoiled, 2700);
 }
 
 // WHATWG's index of code page 949, UHC extension rows included. Windows' own

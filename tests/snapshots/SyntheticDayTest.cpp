@@ -29,7 +29,8 @@ struct Side {
     QHash<QString, int> counts;
 };
 Side sideOf(SyntheticDay& day, QChar side, const QDate& date, int minute) {
-    const QStringList lines = splitLines(QString::fromUtf8(day.payload(side, date, minute)));
+    const QStringList lines =
+        TextLines::ofText(QString::fromUtf8(day.payload(side, date, minute))).toStringList();
     Side out;
     EXPECT_EQ(lines.value(0), QStringLiteral("Time,Stock Code,Stock Name,Occurrences"));
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -44,7 +45,7 @@ Side sideOf(SyntheticDay& day, QChar side, const QDate& date, int minute) {
 TextGrid gridOf(SyntheticDay& day, QChar side, const QDate& date, int minute) {
     TextGrid grid;
     resetGrid(grid, 4);
-    loadGridFromLines(grid, splitLines(decodeSnapshotText(day.payload(side, date, minute))));
+    loadGridFromLines(grid, TextLines::ofText(decodeSnapshotText(day.payload(side, date, minute))));
     return grid;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 // A snapshot grid as "소스2" loads it from the lines.
 TextGrid snapshotGrid(const QList<QByteArray>& lines) {
-    QStringList text{QStringLiteral("Time,Stock Code,Stock Name,Occurrences")};
+    TextLines text{QStringLiteral("Time,Stock Code,Stock Name,Occurrences")};
     for (const QByteArray& line : lines)
         text << QString::fromUtf8(line);
     TextGrid grid;

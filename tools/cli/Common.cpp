@@ -17,7 +17,7 @@ namespace vantorel::cli {
 namespace {
 
 // The grid a load gives, or nothing with the reason in the buffer's last line.
-std::optional<TextGrid> readGrid(const QString& path, QStringList& lines) {
+std::optional<TextGrid> readGrid(const QString& path, TextLines& lines) {
     if (!decodeSnapshot(path, lines))
         return std::nullopt;
     TextGrid grid;
@@ -29,10 +29,10 @@ std::optional<TextGrid> readGrid(const QString& path, QStringList& lines) {
 } // namespace
 
 std::optional<TextGrid> loadSnapshot(const QString& path) {
-    QStringList lines;
+    TextLines lines;
     std::optional<TextGrid> grid = readGrid(path, lines);
     if (!grid)
-        err(lines.last());
+        err(lines.last().toString());
     return grid;
 }
 
@@ -63,10 +63,10 @@ MinuteResult minuteResult(const QString& folder, const QDate& date, int minute) 
             out.skipped = names[side] + QStringLiteral(" is longer than %1 bytes").arg(kLongestSnapshotFile);
             return out;
         }
-        QStringList lines;
+        TextLines lines;
         sides[side] = readGrid(path, lines);
         if (!sides[side]) {
-            out.skipped = names[side] + QStringLiteral(" does not decode: ") + lines.last();
+            out.skipped = names[side] + QStringLiteral(" does not decode: ") + lines.last().toString();
             return out;
         }
     }

@@ -94,15 +94,15 @@ int usage() {
 int decode(const QStringList& args, bool json) {
     if (args.size() != 1)
         return usage();
-    QStringList lines;
+    TextLines lines;
     const bool ok = decodeSnapshot(args[0], lines);
     if (json) {
         const QJsonObject doc{{QStringLiteral("ok"), ok},
-                              {QStringLiteral("lines"), QJsonArray::fromStringList(lines)}};
+                              {QStringLiteral("lines"), QJsonArray::fromStringList(lines.toStringList())}};
         out(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)));
     } else {
-        for (const QString& line : lines)
-            out(line);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            out(lines[i].toString());
     }
     return ok ? 0 : 1;
 }
