@@ -27,19 +27,20 @@ std::optional<QByteArray> readBoundedFile(const QString& path, qint64 limit, QSt
         *why = tooLong;
         return std::nullopt;
     }
-    // In pieces, into room for what the file holds: QIODevice::read(n) takes
-    // n bytes of memory at once, and a list of a few hundred bytes read under
-    // a snapshot's limit would take 64 MiB. One byte past the limit tells a
-    // file that grew too long.
-    constexpr qint64 kPiece = 64 * 1024;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(std::min(file.size(), limit)) + 1);
-    while (bytes.size() <= limit) {
-        const QByteArray piece = file.read(std::min(kPiece, limit + 1 - bytes.size()));
-        if (piece.isEmpty())
+    // Into room for what the file holds, plus one byte that tells a file grown
+    // too long; a file that grows meanwhile gets more room, up to the limit.
+    // (QIODevice::read(n) would take n bytes of memory at once.)
+    QByteArray bytes(qsizetype(std::min(file.size(), limit)) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled <= limit) {
+        if (filled == bytes.size())
+            bytes.resize(qsizetype(std::min<qint64>(qint64(bytes.size()) * 2, limit + 1)));
+        const qint64 read = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (read <= 0)
             break;
-        bytes += piece;
+        filled += qsizetype(read);
     }
+    bytes.truncate(filled);
     if (file.error() != QFileDevice::NoError) {
         *why = QStringLiteral("읽을 수 없습니다: ") + file.errorString();
         return std::nullopt;

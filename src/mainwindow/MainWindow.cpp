@@ -303,15 +303,20 @@ void MainWindow::loadSide(QLineEdit* nameField, StringGrid* grid, QString& stem)
 }
 
 void MainWindow::keepArrival(const QString& fileName, const SnapshotRead& snapshot) {
+    // For the auto mode's next run; a load by hand reads the file then.
+    if (!isAutoMode())
+        return;
     Arrival& newest = m_newestArrivals[fileName.startsWith(u'B') ? 0 : 1];
     // Names of a side differ only in their minute, which sorts as text.
     if (!newest.fileName.isEmpty() && fileName < newest.fileName)
         return;
     newest.fileName = fileName;
     newest.snapshot = snapshot;
-    // The load takes the text; the bytes go with the other readers.
+    // The load takes the text, and no more room than it fills; the bytes go
+    // with the other readers.
     newest.snapshot.envelope.clear();
     newest.snapshot.payload.clear();
+    newest.snapshot.text.squeeze();
 }
 
 const SnapshotRead* MainWindow::arrivalOf(const QString& fileName, const QFileInfo& file) const {

@@ -140,8 +140,8 @@ private:
     // Loads the file the name field names into the grid; `stem` becomes the
     // minute the grid shows, empty when it shows none.
     void loadSide(QLineEdit* nameField, StringGrid* grid, QString& stem);
-    // A file read on its arrival, kept while it is its side's newest; the
-    // load takes it when the file is still as read.
+    // A file read on its arrival, kept in the auto mode while it is its
+    // side's newest; the load takes it when the file is still as read.
     void keepArrival(const QString& fileName, const SnapshotRead& snapshot);
     const SnapshotRead* arrivalOf(const QString& fileName, const QFileInfo& file) const;
     void autoRun(const QDateTime& minute);

@@ -571,32 +571,34 @@ TEST_F(MainWindowTest, TheAutoModeFollowsTheMinuteOnceBothFilesAreIn) {
 // A file that comes is read once, for every reader: the auto run takes it as
 // read on its arrival, and reads only a file that changed since.
 TEST_F(MainWindowTest, TheAutoRunTakesTheFilesAsReadOnTheirArrival) {
-    const QString buy = QStringLiteral("B20250701_1015.dat");
-    const QString sell = QStringLiteral("S20250701_1015.dat");
-    addFile(buy, test::snapshotFile({"101500,111111,가,5"}));
-    addFile(sell, test::snapshotFile({"101500,222222,나,3"}));
     m_main->show();
+    choose("autoModeButton");
+    // The next minute's files come before the minute does.
+    const QString buy = QStringLiteral("B20250701_1016.dat");
+    const QString sell = QStringLiteral("S20250701_1016.dat");
+    addFile(buy, test::snapshotFile({"101600,111111,가,5"}));
+    addFile(sell, test::snapshotFile({"101600,222222,나,3"}));
     m_main->arrivals().add(buy);
     m_main->arrivals().add(sell);
-    ASSERT_TRUE(
-        waitUntil([&] { return !m_main->arrivals().isReading(buy) && !m_main->arrivals().isReading(sell); }));
     ASSERT_TRUE(waitUntil([&] { return m_main->dayIndex().isRead({buy, sell}); }));
+    ASSERT_FALSE(m_main->arrivals().isReading(buy) || m_main->arrivals().isReading(sell));
 
     // The same size and time, other bytes: only a second read would see them.
     const QDateTime modified = QFileInfo(dataFile(buy)).lastModified();
-    addFile(buy, test::snapshotFile({"101500,999999,다,5"}));
+    addFile(buy, test::snapshotFile({"101600,999999,다,5"}));
     {
         QFile f(dataFile(buy));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
     }
-    choose("autoModeButton");
+    m_clock.set(at(10, 16, 5));
     ASSERT_TRUE(waitUntil([&] { return resultCount() == 2; }));
+    EXPECT_EQ(field("buyFileField")->text(), buy);
     EXPECT_EQ(grid("buyGrid")->grid().cell(1, 1), QStringLiteral("111111"));
     EXPECT_EQ(m_main->dayIndex().find(buy, QStringLiteral("111111"))->count, QStringLiteral("5"));
 
     // A file changed since it came is read as it is now.
-    addFile(buy, test::snapshotFile({"101500,888888,라,12"}));
+    addFile(buy, test::snapshotFile({"101600,888888,라,12"}));
     click("buyLoadButton");
     EXPECT_EQ(grid("buyGrid")->grid().cell(1, 1), QStringLiteral("888888"));
 }
