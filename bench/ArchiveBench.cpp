@@ -8,7 +8,6 @@
 #include "archive/DayArchive.h"
 #include "archive/DayArchiveWriter.h"
 #include "mainwindow/MainWindow.h"
-#include "snapshots/SnapshotArrivals.h"
 #include "snapshots/SnapshotFiles.h"
 
 #include <QDir>
@@ -101,9 +100,11 @@ BENCHMARK(BM_KeepingAMinute)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Today's window keeping the demo day as it is stored, faster than at 60×: a
 // minute's two files moved into the data folder and handed to the window every
-// 16 ms, as the transfer hands what it stores; the counter is the window thread's longest stall (the longest
-// gap between 1 ms ticks) until the keeper has kept every file; with keeping off (argument 0), until the same
-// files are stored, for the machine's own stalls.
+// 16 ms, as the transfer hands what it stores (each read once, for the day
+// index and the keeper); the counter is the window thread's longest stall (the
+// longest gap between 1 ms ticks) until the keeper has kept every file; with
+// keeping off (argument 0), until the same files are handed over, for the
+// stalls of the rest.
 void BM_KeepingOffTheWindowThread(benchmark::State& state) {
     dataserver::SyntheticDay synthetic(kStocks, 1);
     QTemporaryDir live;
@@ -145,7 +146,7 @@ void BM_KeepingOffTheWindowThread(benchmark::State& state) {
             for (int i = 0; i < 2 && next < names.size(); ++i, ++next) {
                 QFile::rename(QDir(incoming).filePath(names[next]),
                               QDir(folder.dataFolder()).filePath(names[next]));
-                today.arrivals().add(names[next]);
+                today.fileArrived(names[next]);
             }
         });
         minutes.start(16);

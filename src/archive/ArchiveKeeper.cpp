@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace vantorel {
 
@@ -94,13 +95,25 @@ void ArchiveKeeper::stop() {
 void ArchiveKeeper::keep(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot) {
     if (!m_keeping)
         return;
-    if (++m_queued > kReadsHeld)
+    ++m_queued;
+    // What the read holds: the file's bytes, the payload and the text.
+    const qint64 bytes =
+        snapshot
+            ? qint64(snapshot->envelope.size() + snapshot->payload.size() + 2 * snapshot->text.capacity())
+            : 0;
+    if (m_heldBytes + bytes > kBytesHeld)
         snapshot.reset();
-    m_pool.start([this, fileName, snapshot = std::move(snapshot)] {
+    else
+        m_heldBytes += bytes;
+    m_pool.start([this, fileName, snapshot = std::move(snapshot), bytes] {
         giveThreadAlternateSignalStack();
         // The index is written once the files handed over are in: a minute's
         // two files usually come together and cost one index.
         const bool last = --m_queued == 0;
+        const auto release = qScopeGuard([&] {
+            if (snapshot)
+                m_heldBytes -= bytes;
+        });
         if (!m_writer)
             return; // the archive could not be claimed: said at the start
         QString why;

@@ -48,10 +48,10 @@ public:
     // let go once the files handed over are in.
     void stop();
     // The file (its name in the data folder) is stored and read: kept soon
-    // after. A few reads wait in memory; past them (a backlog stored at once)
-    // the keeper reads the file again itself when it comes to it.
+    // after. Reads wait in memory up to kBytesHeld; past them (a backlog
+    // stored at once) the keeper reads the file itself when it comes to it.
     void keep(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot);
-    static constexpr int kReadsHeld = 8;
+    static constexpr qint64 kBytesHeld = 8 * 1024 * 1024;
 
     // Waits until every file handed over is in the archive.
     void waitForIdle();
@@ -68,8 +68,9 @@ private:
     bool m_keeping = false;
     // Used on the pool's one thread only.
     std::shared_ptr<DayArchiveWriter> m_writer;
-    // Files handed over and not yet added.
+    // Files handed over and not yet added, and the bytes of their reads held.
     std::atomic<int> m_queued = 0;
+    std::atomic<qint64> m_heldBytes = 0;
     QThreadPool m_pool;
 };
 

@@ -16,20 +16,21 @@ inline qsizetype nextLineBreak(QStringView text, qsizetype from) {
     const char16_t* units = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = from;
-    for (; i + 4 <= n; i += 4) {
-        quint64 four;
-        std::memcpy(&four, units + i, sizeof four);
-        // A character's top bit set where it is zero, and nothing else: no
-        // carry crosses from one character into the next.
-        const auto zeros = [](quint64 x) {
-            constexpr quint64 low = 0x7FFF7FFF7FFF7FFFull;
-            return ~(((x & low) + low) | x | low);
-        };
-        const quint64 found = zeros(four ^ 0x000A000A000A000Aull) | zeros(four ^ 0x000D000D000D000Dull);
-        // The first character is the word's low one.
-        static_assert(std::endian::native == std::endian::little);
-        if (found)
-            return i + std::countr_zero(found) / 16;
+    // The first character is a word's low one on little-endian machines only.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= n; i += 4) {
+            quint64 four;
+            std::memcpy(&four, units + i, sizeof four);
+            // A character's top bit set where it is zero, and nothing else: no
+            // carry crosses from one character into the next.
+            const auto zeros = [](quint64 x) {
+                constexpr quint64 low = 0x7FFF7FFF7FFF7FFFull;
+                return ~(((x & low) + low) | x | low);
+            };
+            const quint64 found = zeros(four ^ 0x000A000A000A000Aull) | zeros(four ^ 0x000D000D000D000Dull);
+            if (found)
+                return i + std::countr_zero(found) / 16;
+        }
     }
     for (; i < n; ++i) {
         if (units[i] == u'\r' || units[i] == u'\n')

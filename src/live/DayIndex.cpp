@@ -41,6 +41,15 @@ void DayIndex::update(const QString& fileName, std::shared_ptr<const SnapshotRea
     });
 }
 
+void DayIndex::expect(const QString& fileName) {
+    {
+        // A reading of the file as it was is of no use now.
+        QWriteLocker lock(&m_lock);
+        ++m_generations[fileName];
+    }
+    m_reading.insert(fileName);
+}
+
 void DayIndex::updateAll() {
     const QStringList names = QDir(m_folder).entryList(QDir::Files);
     for (const QString& name : names) {

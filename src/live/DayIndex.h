@@ -48,6 +48,9 @@ public:
     // Reads the file (again) in the background, e.g. once a reply stored it;
     // or takes it as read already.
     void update(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot = {});
+    // A read of the file is on its way (update() will bring it): until then
+    // the file counts as being read, and whenRead() does not read it itself.
+    void expect(const QString& fileName);
     // Reads every snapshot file already in the folder.
     void updateAll();
     // Calls `done` on the index's thread once each file has been read as it

@@ -141,6 +141,11 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
     connectGuarded(m_ui->archiveSettingsButton, &QPushButton::clicked, this, messages,
                    &MainWindow::openArchiveSettings);
     connectGuarded(m_autoTimer, &QTimer::timeout, this, messages, &MainWindow::checkAutoRun);
+    // Out of the auto mode, the window holds no file's text for it.
+    connect(m_ui->autoModeButton, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on)
+            m_newestArrivals = {};
+    });
     connectGuarded(m_ui->resultGrid, &StringGrid::cellDoubleClicked, this, messages,
                    &MainWindow::openStockOfSelectedRow);
     connectGuarded(m_ui->buyGrid, &StringGrid::cellSelected, this, messages, &MainWindow::onBuyCellSelected);
@@ -210,12 +215,18 @@ MainWindow::MainWindow(AppContext& context, Role role, const QString& watchListF
 
     // Files from an earlier run of the day are read at once, in the background.
     m_dayIndex->updateAll();
-    connect(m_arrivals.get(), &SnapshotArrivals::read, this,
+    connect(m_arrivals.get(), &SnapshotArrivals::fileRead, this,
             [this](const QString& fileName, const std::shared_ptr<const SnapshotRead>& snapshot) {
-                m_dayIndex->update(fileName, snapshot);
                 if (m_keeper)
                     m_keeper->keep(fileName, snapshot);
-                keepArrival(fileName, *snapshot);
+                // The index and the auto mode take the text: the bytes go once
+                // the days kept have them.
+                auto text = std::make_shared<SnapshotRead>(*snapshot);
+                text->envelope.clear();
+                text->payload.clear();
+                m_dayIndex->update(fileName, text);
+                keepArrival(fileName, *text);
+                runDeferredMinute();
             });
     if (m_role == Role::Today) {
         m_keeper = std::make_unique<ArchiveKeeper>(m_ctx.folder.archiveFolder(), m_ctx.folder.dataFolder());
@@ -248,7 +259,7 @@ void MainWindow::attachTransferWindow(TransferWindow* transfer) {
     connect(&transfer->engine(), &TransferEngine::replyHandled, m_arrivals.get(),
             [this](const TransferReply& reply) {
                 if (reply.outcome == TransferReply::Outcome::Stored)
-                    m_arrivals->add(reply.name);
+                    fileArrived(reply.name);
             });
 }
 
@@ -302,21 +313,40 @@ void MainWindow::loadSide(QLineEdit* nameField, StringGrid* grid, QString& stem)
     }
 }
 
+void MainWindow::fileArrived(const QString& fileName) {
+    // The index waits for this read rather than read the file itself.
+    m_dayIndex->expect(fileName);
+    m_arrivals->add(fileName);
+}
+
 void MainWindow::keepArrival(const QString& fileName, const SnapshotRead& snapshot) {
-    // For the auto mode's next run; a load by hand reads the file then.
-    if (!isAutoMode())
+    // For the auto mode's next run; a load by hand reads the file then, and a
+    // file that failed is tried again.
+    const std::optional<SnapshotFileName> name = readSnapshotFileName(fileName);
+    if (!isAutoMode() || !name || snapshot.state != SnapshotRead::State::Loaded)
         return;
-    Arrival& newest = m_newestArrivals[fileName.startsWith(u'B') ? 0 : 1];
-    // Names of a side differ only in their minute, which sorts as text.
-    if (!newest.fileName.isEmpty() && fileName < newest.fileName)
+    Arrival& newest = m_newestArrivals[name->buy ? 0 : 1];
+    if (newest.slot.isValid() && name->slot < newest.slot)
         return;
     newest.fileName = fileName;
+    newest.slot = name->slot;
     newest.snapshot = snapshot;
-    // The load takes the text, and no more room than it fills; the bytes go
-    // with the other readers.
-    newest.snapshot.envelope.clear();
-    newest.snapshot.payload.clear();
+    // No more room than the text fills.
     newest.snapshot.text.squeeze();
+}
+
+void MainWindow::runDeferredMinute() {
+    if (!m_deferredMinute)
+        return;
+    const QDateTime minute = *m_deferredMinute;
+    const QString stem = slotStem(minute);
+    if (m_arrivals->isReading(buyFileName(stem)) || m_arrivals->isReading(sellFileName(stem)))
+        return;
+    m_deferredMinute.reset();
+    // Unless the pickers went on to a later minute meanwhile, or the mode changed.
+    const QDateTime shown = koreaTime(m_ui->buyPicker->date(), m_ui->buyPicker->time());
+    if (isAutoMode() && !m_auto->closed() && !m_auto->hasRun(minute) && slotStem(shown) <= stem)
+        guarded(m_ctx.messages, [&] { autoRun(minute); });
 }
 
 const SnapshotRead* MainWindow::arrivalOf(const QString& fileName, const QFileInfo& file) const {
@@ -561,9 +591,11 @@ void MainWindow::checkAutoRun() {
             this,
             [this, gate, now] {
                 // A file of the minute just came and is being read: the run
-                // waits for the read rather than reading it again.
+                // waits for the read rather than reading it again, and comes
+                // with it.
                 const QString stem = slotStem(now);
                 if (m_arrivals->isReading(buyFileName(stem)) || m_arrivals->isReading(sellFileName(stem))) {
+                    m_deferredMinute = now;
                     gate->release();
                     return;
                 }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QDateTimeEdit;
 class QFileInfo;
@@ -65,6 +66,8 @@ public:
     // once, off the window thread, for the day index, the days kept and the
     // auto mode's load.
     SnapshotArrivals& arrivals() { return *m_arrivals; }
+    // A file came into the data folder (its name there): read once, for all.
+    void fileArrived(const QString& fileName);
     // What the day's snapshot files say of each stock, for the live windows.
     DayIndex& dayIndex() { return *m_dayIndex; }
     // Today's window's keeper of the days seen; none in a replay.
@@ -144,6 +147,8 @@ private:
     // side's newest; the load takes it when the file is still as read.
     void keepArrival(const QString& fileName, const SnapshotRead& snapshot);
     const SnapshotRead* arrivalOf(const QString& fileName, const QFileInfo& file) const;
+    // The minute whose run waited for its files' read, once they are read.
+    void runDeferredMinute();
     void autoRun(const QDateTime& minute);
     void repaintGrids();
     // A replay's windows say so in their captions, not to be taken for today's.
@@ -175,9 +180,11 @@ private:
     // The newest buy and sell file read on arrival, by name; their text only.
     struct Arrival {
         QString fileName;
+        QDateTime slot;
         SnapshotRead snapshot;
     };
     std::array<Arrival, 2> m_newestArrivals;
+    std::optional<QDateTime> m_deferredMinute;
     // Today's window keeps the files it stores when the member chose so.
     std::unique_ptr<ArchiveKeeper> m_keeper;
     KeepChoice m_keepChoice;

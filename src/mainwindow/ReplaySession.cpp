@@ -9,7 +9,6 @@
 #include "mainwindow/ReplayBar.h"
 #include "snapshots/ReplayFeed.h"
 #include "snapshots/SchedulerWindow.h"
-#include "snapshots/SnapshotArrivals.h"
 #include "snapshots/TransferWindow.h"
 
 #include <QDir>
@@ -47,10 +46,10 @@ ReplaySession::ReplaySession(AppContext& live, const ReplayChoice& choice, QObje
         m_scheduler = std::make_unique<SchedulerWindow>(m_ctx, *m_transfer);
         tellOfADayWithoutFiles(choice.day);
     } else {
-        SnapshotArrivals& arrivals = m_window->arrivals();
+        MainWindow& window = *m_window;
         m_feed = std::make_unique<ReplayFeed>(
             m_clock, choice.archiveFolder, m_ctx.folder.dataFolder(),
-            [&arrivals](const QString& name) { arrivals.add(name); },
+            [&window](const QString& name) { window.fileArrived(name); },
             [bar = m_bar](const QString& text) { bar->showProblem(text); });
         // A day kept in the archive is taken out into the replay's own folder first.
         if (QFileInfo::exists(QDir(choice.archiveFolder).filePath(DayArchive::indexFileName(choice.day)))) {

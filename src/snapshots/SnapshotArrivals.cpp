@@ -15,11 +15,12 @@ SnapshotArrivals::SnapshotArrivals(QString dataFolder, QObject* parent)
 }
 
 SnapshotArrivals::~SnapshotArrivals() {
+    m_pool.clear();
     m_pool.waitForDone();
 }
 
 void SnapshotArrivals::add(const QString& fileName) {
-    ++m_reading[fileName];
+    ++m_notHandedOn[fileName];
     const QString path = QDir(m_folder).filePath(fileName);
     m_pool.start([this, fileName, path] {
         giveThreadAlternateSignalStack();
@@ -32,10 +33,10 @@ void SnapshotArrivals::add(const QString& fileName) {
 
 void SnapshotArrivals::finished(const QString& fileName,
                                 const std::shared_ptr<const SnapshotRead>& snapshot) {
-    const auto it = m_reading.find(fileName);
-    if (it != m_reading.end() && --*it == 0)
-        m_reading.erase(it);
-    emit read(fileName, snapshot);
+    const auto it = m_notHandedOn.find(fileName);
+    if (it != m_notHandedOn.end() && --*it == 0)
+        m_notHandedOn.erase(it);
+    emit fileRead(fileName, snapshot);
 }
 
 void SnapshotArrivals::waitForIdle() {

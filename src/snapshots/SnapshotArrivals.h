@@ -19,26 +19,27 @@ class SnapshotArrivals : public QObject {
     Q_OBJECT
 public:
     explicit SnapshotArrivals(QString dataFolder, QObject* parent = nullptr);
-    // Waits for the reads under way; their results are dropped.
+    // Waits for the read under way; the files waiting are not read and no
+    // read is handed on.
     ~SnapshotArrivals() override;
 
     // The file (its name in the data folder) has come, or come again: read soon.
     void add(const QString& fileName);
     // Whether the file is being read, or waits to be.
-    bool isReading(const QString& fileName) const { return m_reading.contains(fileName); }
+    bool isReading(const QString& fileName) const { return m_notHandedOn.contains(fileName); }
     // Waits until every file handed over is read, and hands the reads on.
     void waitForIdle();
 
 signals:
-    void read(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot);
+    void fileRead(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot);
 
 private:
     void finished(const QString& fileName, const std::shared_ptr<const SnapshotRead>& snapshot);
 
     QString m_folder;
     QThreadPool m_pool;
-    // Files handed over and not read yet, each with how many times.
-    QHash<QString, int> m_reading;
+    // Files handed over and not handed on yet, each with how many times.
+    QHash<QString, int> m_notHandedOn;
 };
 
 } // namespace vantorel

@@ -59,7 +59,7 @@ bool readEnvelope(const QString& filePath, SnapshotRead& read) {
     const QFileInfo info(filePath);
     if (!info.exists()) {
         read.state = SnapshotRead::State::Absent;
-        read.error = QStringLiteral("Cannot open file \"%1\". 파일이 없습니다").arg(filePath);
+        read.error = filePath + QStringLiteral(": 파일이 없습니다");
         return false;
     }
     read.size = info.size();
@@ -70,19 +70,20 @@ bool readEnvelope(const QString& filePath, SnapshotRead& read) {
     std::optional<QByteArray> envelope = readBoundedFile(filePath, kLongestSnapshotFile, &why);
     if (!envelope) {
         read.state = SnapshotRead::State::Failed;
-        read.error = QStringLiteral("Cannot read file \"%1\". %2").arg(filePath, why);
+        read.error = filePath + QStringLiteral(": ") + why;
         return false;
     }
     read.envelope = std::move(*envelope);
     return true;
 }
 
-// The envelope is base64 text; anything that is not even UTF-8 is no envelope.
-bool isEnvelopeText(const QString& filePath, SnapshotRead& read) {
+// The envelope is base64 text; anything that is not even UTF-8 is no envelope:
+// the read fails.
+bool requireUtf8Envelope(const QString& filePath, SnapshotRead& read) {
     if (QByteArrayView(read.envelope).isValidUtf8())
         return true;
     read.state = SnapshotRead::State::Failed;
-    read.error = QStringLiteral("The file \"%1\" is not UTF-8 text.").arg(filePath);
+    read.error = filePath + QStringLiteral(": UTF-8 텍스트가 아닙니다");
     return false;
 }
 
@@ -90,7 +91,7 @@ bool isEnvelopeText(const QString& filePath, SnapshotRead& read) {
 
 QByteArray readSnapshotPayload(const QString& filePath) {
     SnapshotRead read;
-    if (!readEnvelope(filePath, read) || !isEnvelopeText(filePath, read))
+    if (!readEnvelope(filePath, read) || !requireUtf8Envelope(filePath, read))
         throw Error(read.error);
     // Line breaks, "=" and every other character outside the alphabet are skipped.
     return decodeBase64(read.envelope);
@@ -98,11 +99,22 @@ QByteArray readSnapshotPayload(const QString& filePath) {
 
 SnapshotRead readSnapshot(const QString& filePath) {
     SnapshotRead read;
-    if (!readEnvelope(filePath, read) || !isEnvelopeText(filePath, read))
-        return read;
-    read.payload = decodeBase64(read.envelope);
-    read.text = decodeSnapshotText(read.payload);
-    read.state = SnapshotRead::State::Loaded;
+    try {
+        if (!readEnvelope(filePath, read) || !requireUtf8Envelope(filePath, read))
+            return read;
+        read.payload = decodeBase64(read.envelope);
+        read.text = decodeSnapshotText(read.payload);
+        read.state = SnapshotRead::State::Loaded;
+    } catch (const std::exception& e) {
+        // Out of memory, say: the file is not read, and nothing half-read is kept.
+        read = SnapshotRead{SnapshotRead::State::Failed,
+                            read.size,
+                            read.modified,
+                            {},
+                            {},
+                            {},
+                            filePath + QStringLiteral(": ") + QString::fromLocal8Bit(e.what())};
+    }
     return read;
 }
 

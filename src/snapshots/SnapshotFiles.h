@@ -35,8 +35,9 @@ struct SnapshotFileName {
 };
 std::optional<SnapshotFileName> readSnapshotFileName(const QString& name);
 
-// The whole file's bytes, checked to be UTF-8 text (the base64 envelope is ASCII),
-// decoded from base64: the snapshot's payload. Throws Error on any failure.
+// The bytes of a plain file of at most kLongestSnapshotFile bytes, checked to be
+// UTF-8 text (the base64 envelope is ASCII), decoded from base64: the
+// snapshot's payload. Throws Error on any failure.
 QByteArray readSnapshotPayload(const QString& filePath);
 
 // Payload bytes as text: strict UTF-8, or code page 949 when they are not UTF-8
@@ -60,7 +61,7 @@ struct SnapshotRead {
     QByteArray envelope;
     QByteArray payload;
     QString text;
-    // Why the file is not loaded, with its path.
+    // Why the file is not loaded: its path, ": " and the reason.
     QString error;
 };
 // Reads a plain file of at most kLongestSnapshotFile bytes. Never throws.

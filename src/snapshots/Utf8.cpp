@@ -7,8 +7,9 @@ namespace vantorel {
 
 namespace {
 
-// Words are read and written whole below, low byte first.
-static_assert(std::endian::native == std::endian::little);
+// Words are read and written whole below, low byte first: on other machines
+// each byte is taken on its own.
+constexpr bool kWordsLowByteFirst = std::endian::native == std::endian::little;
 
 bool isContinuation(quint8 byte) {
     return (byte & 0xC0) == 0x80;
@@ -27,7 +28,7 @@ template <bool kWrite> qsizetype walkStrictUtf8(const quint8* in, qsizetype n, c
     char16_t* const start = out;
     qsizetype i = 0;
     while (i < n) {
-        if (i + 8 <= n) {
+        if (kWordsLowByteFirst && i + 8 <= n) {
             // The next eight, as many taken as are ASCII before the first
             // byte that is not; all eight widened (the room is there).
             quint64 eight;

@@ -1,4 +1,5 @@
 #include "archive/DayArchive.h"
+#include "archive/ArchiveKeeper.h"
 #include "archive/DayArchiveWriter.h"
 
 #include "Envelope.h"
@@ -294,6 +295,50 @@ TEST_F(DayArchiveTest, AFileKeptAsReadIsKeptAsItsBytesAre) {
     const QString gone = QDir(followFolder()).filePath(QStringLiteral("B20250701_0910.dat"));
     EXPECT_FALSE(asRead.add(QStringLiteral("B20250701_0910.dat"), readSnapshot(gone), &why));
     EXPECT_TRUE(why.contains(gone)) << why.toStdString();
+}
+
+// A backlog handed to the keeper at once, each file with its read: the reads
+// it holds and the files it reads again itself past them are kept alike, in
+// the order handed over.
+TEST_F(DayArchiveTest, TheKeeperKeepsABacklogHandedOverAtOnce) {
+    // Files of 2,500 stocks: more reads than the keeper holds.
+    dataserver::SyntheticDay day(2500, 1, dataserver::DayShape::Full);
+    const QString data = QDir(m_dir.path()).filePath(QStringLiteral("Data"));
+    QDir().mkpath(data);
+    QStringList names;
+    {
+        ArchiveKeeper keeper(archiveFolder(), data);
+        keeper.start(250);
+        keeper.waitForIdle();
+        for (int m = 0; m < 30; ++m) {
+            for (const QChar side : {u'B', u'S'}) {
+                names << nameAt(side, kDay, m);
+                writeAll(QDir(data).filePath(names.last()),
+                         dataserver::encodeEnvelope(day.payload(side, kDay, m)));
+            }
+        }
+        for (const QString& name : std::as_const(names))
+            keeper.keep(name, std::make_shared<const SnapshotRead>(readSnapshot(QDir(data).filePath(name))));
+        keeper.waitForIdle();
+    }
+    DayArchiveWriter reference(QDir(m_dir.path()).filePath(QStringLiteral("reference")));
+    for (const QString& name : names) {
+        QString why;
+        ASSERT_TRUE(reference.add(name, readAll(QDir(data).filePath(name)), &why)) << why.toStdString();
+    }
+    const DayArchive kept(archiveFolder());
+    const DayArchive expected(reference.folder());
+    QStringList order;
+    EXPECT_EQ(readDay(kept, kDay, &order), readDay(expected, kDay));
+    EXPECT_EQ(order.size(), names.size());
+    const std::optional<QList<StockDaySeries>> series = kept.daySeries(kDay);
+    const std::optional<QList<StockDaySeries>> wanted = expected.daySeries(kDay);
+    ASSERT_TRUE(series && wanted);
+    ASSERT_EQ(series->size(), wanted->size());
+    for (qsizetype i = 0; i < series->size(); ++i) {
+        EXPECT_EQ((*series)[i].buy, (*wanted)[i].buy);
+        EXPECT_EQ((*series)[i].sell, (*wanted)[i].sell);
+    }
 }
 
 // A realistic day: every stock's series from the index is what the files say.

@@ -578,8 +578,8 @@ TEST_F(MainWindowTest, TheAutoRunTakesTheFilesAsReadOnTheirArrival) {
     const QString sell = QStringLiteral("S20250701_1016.dat");
     addFile(buy, test::snapshotFile({"101600,111111,가,5"}));
     addFile(sell, test::snapshotFile({"101600,222222,나,3"}));
-    m_main->arrivals().add(buy);
-    m_main->arrivals().add(sell);
+    m_main->fileArrived(buy);
+    m_main->fileArrived(sell);
     ASSERT_TRUE(waitUntil([&] { return m_main->dayIndex().isRead({buy, sell}); }));
     ASSERT_FALSE(m_main->arrivals().isReading(buy) || m_main->arrivals().isReading(sell));
 

@@ -27,7 +27,7 @@ TEST(SnapshotArrivals, HandsOnEachReadInTheOrderTheFilesCame) {
     QStringList order;
     QList<SnapshotRead::State> states;
     QStringList texts;
-    QObject::connect(&arrivals, &SnapshotArrivals::read,
+    QObject::connect(&arrivals, &SnapshotArrivals::fileRead,
                      [&](const QString& name, const std::shared_ptr<const SnapshotRead>& snapshot) {
                          order << name;
                          states << snapshot->state;

@@ -162,6 +162,27 @@ TEST(SnapshotText, LongTextsDecodeAsQtsStrictDecoderDoes) {
     // Both kinds were tried.
     EXPECT_GT(spoiled, 300);
     EXPECT_LT(spoiled, 2700);
+
+    // The table's cases at every place in a word of eight, and at the very end.
+    for (const QList<QByteArray>& cols : test::vectorRows("utf8_cases.tsv")) {
+        if (cols.size() < 3)
+            continue;
+        for (int before = 0; before < 10; ++before) {
+            for (const int after : {0, 1, 9}) {
+                const QByteArray bytes =
+                    QByteArray(before, 'a') + QByteArray::fromHex(cols[0]) + QByteArray(after, 'b');
+                QStringDecoder qt(QStringDecoder::Utf8,
+                                  QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+                const QString expected = qt.decode(bytes);
+                const std::optional<QString> text = decodeStrictUtf8(bytes);
+                ASSERT_EQ(text.has_value(), !qt.hasError()) << bytes.toHex().toStdString();
+                ASSERT_EQ(isStrictUtf8(bytes), !qt.hasError()) << bytes.toHex().toStdString();
+                if (text) {
+                    ASSERT_EQ(*text, expected) << bytes.toHex().toStdString();
+                }
+            }
+        }
+    }
 }
 
 // WHATWG's index of code page 949, UHC extension rows included. Windows' own
