@@ -17,6 +17,11 @@ namespace vantorel {
 DayIndex::DayIndex(QString dataFolder, QObject* parent)
     : QObject(parent)
     , m_folder(std::move(dataFolder)) {
+    // One thread: the files that come are read for it already (the main
+    // window's arrivals), and a second thread's own memory arena costs half a
+    // megabyte for the day, more than it saves in reading the files already
+    // there at start.
+    m_pool.setMaxThreadCount(1);
     m_texts << QString(); // id 0 is no text
     m_ids.emplace(QString(), 0);
 }

@@ -25,8 +25,9 @@ namespace vantorel {
 // What the day's snapshot files say of each stock: for every file, each
 // stock's name and count as the single-stock view reads them (the first line
 // whose code field is the stock's code and that has at least four fields).
-// Files are decoded once on a thread pool, however many windows read them;
-// the windows read on the thread that owns the index.
+// Files are decoded once on a thread of the index's own (or handed over as
+// read), however many windows read them; the windows read on the thread that
+// owns the index.
 class DayIndex : public QObject {
     Q_OBJECT
 public:
