@@ -46,14 +46,4 @@ QStringList TextLines::toStringList() const {
     return lines;
 }
 
-bool TextLines::operator==(const QStringList& lines) const {
-    if (lines.size() != size())
-        return false;
-    for (qsizetype i = 0; i < size(); ++i) {
-        if (at(i) != lines[i])
-            return false;
-    }
-    return true;
-}
-
 } // namespace vantorel

@@ -80,7 +80,6 @@ public:
     void clear();
 
     QStringList toStringList() const;
-    bool operator==(const QStringList& lines) const;
 
 private:
     struct Span {

@@ -30,13 +30,19 @@ DayIndex::~DayIndex() {
     m_pool.waitForDone();
 }
 
-void DayIndex::update(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot) {
+quint64 DayIndex::beginReading(const QString& fileName) {
     quint64 generation = 0;
     {
+        // A reading of the file as it was is of no use now.
         QWriteLocker lock(&m_lock);
         generation = ++m_generations[fileName];
     }
     m_reading.insert(fileName);
+    return generation;
+}
+
+void DayIndex::update(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot) {
+    const quint64 generation = beginReading(fileName);
     m_pool.start([this, fileName, generation, snapshot = std::move(snapshot)] {
         giveThreadAlternateSignalStack();
         if (snapshot)
@@ -47,12 +53,7 @@ void DayIndex::update(const QString& fileName, std::shared_ptr<const SnapshotRea
 }
 
 void DayIndex::expect(const QString& fileName) {
-    {
-        // A reading of the file as it was is of no use now.
-        QWriteLocker lock(&m_lock);
-        ++m_generations[fileName];
-    }
-    m_reading.insert(fileName);
+    beginReading(fileName);
 }
 
 void DayIndex::updateAll() {
@@ -228,17 +229,9 @@ void DayIndex::read(const QString& fileName, quint64 generation, const SnapshotR
     FileRecord record;
     record.size = snapshot.size;
     record.modified = snapshot.modified;
-    switch (snapshot.state) {
-    case SnapshotRead::State::Absent:
-        record.state = State::Absent;
-        break;
-    case SnapshotRead::State::Failed:
-        record.state = State::Failed;
-        break;
-    case SnapshotRead::State::Loaded:
-        record.state = State::Loaded;
-        break;
-    }
+    record.state = snapshot.state == SnapshotRead::State::Loaded   ? State::Loaded
+                   : snapshot.state == SnapshotRead::State::Absent ? State::Absent
+                                                                   : State::Failed;
     const QString& text = snapshot.text;
     const std::vector<SnapshotLine> lines = snapshotLines(text);
 

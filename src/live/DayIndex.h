@@ -133,6 +133,8 @@ private:
     };
 
     bool isCurrent(const QString& fileName) const;
+    // The file counts as being read from now on; the generation its reading has.
+    quint64 beginReading(const QString& fileName);
     void read(const QString& fileName, quint64 generation, const SnapshotRead& snapshot);
     void finished(const QString& fileName, quint64 generation);
     quint32 intern(QStringView text);

@@ -340,13 +340,17 @@ void MainWindow::runDeferredMinute() {
         return;
     const QDateTime minute = *m_deferredMinute;
     const QString stem = slotStem(minute);
-    if (m_arrivals->isReading(buyFileName(stem)) || m_arrivals->isReading(sellFileName(stem)))
+    if (isMinuteBeingRead(stem))
         return;
     m_deferredMinute.reset();
     // Unless the pickers went on to a later minute meanwhile, or the mode changed.
     const QDateTime shown = koreaTime(m_ui->buyPicker->date(), m_ui->buyPicker->time());
     if (isAutoMode() && !m_auto->closed() && !m_auto->hasRun(minute) && slotStem(shown) <= stem)
         guarded(m_ctx.messages, [&] { autoRun(minute); });
+}
+
+bool MainWindow::isMinuteBeingRead(const QString& stem) const {
+    return m_arrivals->isReading(buyFileName(stem)) || m_arrivals->isReading(sellFileName(stem));
 }
 
 const SnapshotRead* MainWindow::arrivalOf(const QString& fileName, const QFileInfo& file) const {
@@ -593,8 +597,7 @@ void MainWindow::checkAutoRun() {
                 // A file of the minute just came and is being read: the run
                 // waits for the read rather than reading it again, and comes
                 // with it.
-                const QString stem = slotStem(now);
-                if (m_arrivals->isReading(buyFileName(stem)) || m_arrivals->isReading(sellFileName(stem))) {
+                if (isMinuteBeingRead(slotStem(now))) {
                     m_deferredMinute = now;
                     gate->release();
                     return;

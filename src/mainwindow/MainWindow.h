@@ -147,6 +147,8 @@ private:
     // side's newest; the load takes it when the file is still as read.
     void keepArrival(const QString& fileName, const SnapshotRead& snapshot);
     const SnapshotRead* arrivalOf(const QString& fileName, const QFileInfo& file) const;
+    // Whether a file of the minute (its stem) came and is being read.
+    bool isMinuteBeingRead(const QString& stem) const;
     // The minute whose run waited for its files' read, once they are read.
     void runDeferredMinute();
     void autoRun(const QDateTime& minute);

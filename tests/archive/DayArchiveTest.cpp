@@ -65,6 +65,21 @@ std::map<QString, QByteArray> readDay(const DayArchive& archive, const QDate& da
     return files;
 }
 
+// The day kept in both archives is the same: its files byte for byte (in
+// `order` as the first keeps them) and every stock's series and name.
+void expectSameDay(const DayArchive& kept, const DayArchive& expected, QStringList* order = nullptr) {
+    EXPECT_EQ(readDay(kept, kDay, order), readDay(expected, kDay));
+    const std::optional<QList<StockDaySeries>> series = kept.daySeries(kDay);
+    const std::optional<QList<StockDaySeries>> wanted = expected.daySeries(kDay);
+    ASSERT_TRUE(series && wanted);
+    ASSERT_EQ(series->size(), wanted->size());
+    for (qsizetype i = 0; i < series->size(); ++i) {
+        EXPECT_EQ((*series)[i].name, (*wanted)[i].name);
+        EXPECT_EQ((*series)[i].buy, (*wanted)[i].buy);
+        EXPECT_EQ((*series)[i].sell, (*wanted)[i].sell);
+    }
+}
+
 class DayArchiveTest : public ::testing::Test {
 protected:
     QString archiveFolder() const { return QDir(m_dir.path()).filePath(QStringLiteral("Archive")); }
@@ -278,17 +293,7 @@ TEST_F(DayArchiveTest, AFileKeptAsReadIsKeptAsItsBytesAre) {
         ASSERT_TRUE(byBytes.add(name, files[m], &why)) << why.toStdString();
         ASSERT_TRUE(asRead.add(name, readSnapshot(path), &why)) << why.toStdString();
     }
-    const DayArchive kept(archiveFolder());
-    const DayArchive reference(byBytes.folder());
-    EXPECT_EQ(readDay(kept, kDay), readDay(reference, kDay));
-    const std::optional<QList<StockDaySeries>> series = kept.daySeries(kDay);
-    const std::optional<QList<StockDaySeries>> expected = reference.daySeries(kDay);
-    ASSERT_TRUE(series && expected);
-    ASSERT_EQ(series->size(), expected->size());
-    for (qsizetype i = 0; i < series->size(); ++i) {
-        EXPECT_EQ((*series)[i].name, (*expected)[i].name);
-        EXPECT_EQ((*series)[i].buy, (*expected)[i].buy);
-    }
+    expectSameDay(DayArchive(archiveFolder()), DayArchive(byBytes.folder()));
 
     // A file gone before it was read has nothing to keep.
     QString why;
@@ -326,19 +331,9 @@ TEST_F(DayArchiveTest, TheKeeperKeepsABacklogHandedOverAtOnce) {
         QString why;
         ASSERT_TRUE(reference.add(name, readAll(QDir(data).filePath(name)), &why)) << why.toStdString();
     }
-    const DayArchive kept(archiveFolder());
-    const DayArchive expected(reference.folder());
     QStringList order;
-    EXPECT_EQ(readDay(kept, kDay, &order), readDay(expected, kDay));
+    expectSameDay(DayArchive(archiveFolder()), DayArchive(reference.folder()), &order);
     EXPECT_EQ(order.size(), names.size());
-    const std::optional<QList<StockDaySeries>> series = kept.daySeries(kDay);
-    const std::optional<QList<StockDaySeries>> wanted = expected.daySeries(kDay);
-    ASSERT_TRUE(series && wanted);
-    ASSERT_EQ(series->size(), wanted->size());
-    for (qsizetype i = 0; i < series->size(); ++i) {
-        EXPECT_EQ((*series)[i].buy, (*wanted)[i].buy);
-        EXPECT_EQ((*series)[i].sell, (*wanted)[i].sell);
-    }
 }
 
 // A realistic day: every stock's series from the index is what the files say.

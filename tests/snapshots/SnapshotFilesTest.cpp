@@ -131,13 +131,28 @@ TEST(SnapshotText, StrictUtf8DecidesWhenCodePage949IsUsed) {
 // Whole snapshot-like texts, longer than the table's: runs of ASCII and of
 // Hangul, other lengths of sequence, line breaks, each now and then with one
 // byte spoiled or cut off. Strict UTF-8 is read as Qt's own decoder reads it.
+// Our strict decoder and check against Qt's strict decoder on the bytes; true
+// when Qt finds them well-formed.
+bool decodesAsQtDoes(const QByteArray& bytes) {
+    QStringDecoder qt(QStringDecoder::Utf8,
+                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString expected = qt.decode(bytes);
+    const std::optional<QString> text = decodeStrictUtf8(bytes);
+    EXPECT_EQ(text.has_value(), !qt.hasError()) << bytes.toHex().toStdString();
+    EXPECT_EQ(isStrictUtf8(bytes), !qt.hasError()) << bytes.toHex().toStdString();
+    if (text) {
+        EXPECT_EQ(*text, expected) << bytes.toHex().toStdString();
+    }
+    return !qt.hasError();
+}
+
 TEST(SnapshotText, LongTextsDecodeAsQtsStrictDecoderDoes) {
     const QList<QByteArray> pieces = {
         "093015,005930,", "삼성전자",     ",12\r\n",         "é", "😀", "\xEF\xBB\xBF", "a", "\n", "힣",
         "\xE0\xA0\x80",   "\xED\x9F\xBF", "\xF4\x8F\xBF\xBF"};
     QRandomGenerator random(7);
     int spoiled = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 3000 && !HasFailure(); ++round) {
         QByteArray bytes;
         const int count = random.bounded(40);
         for (int i = 0; i < count; ++i)
@@ -148,16 +163,7 @@ TEST(SnapshotText, LongTextsDecodeAsQtsStrictDecoderDoes) {
             else
                 bytes.chop(1);
         }
-        QStringDecoder qt(QStringDecoder::Utf8,
-                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        const QString expected = qt.decode(bytes);
-        const std::optional<QString> text = decodeStrictUtf8(bytes);
-        ASSERT_EQ(text.has_value(), !qt.hasError()) << bytes.toHex().toStdString();
-        ASSERT_EQ(isStrictUtf8(bytes), !qt.hasError()) << bytes.toHex().toStdString();
-        if (text) {
-            ASSERT_EQ(*text, expected) << bytes.toHex().toStdString();
-        }
-        spoiled += qt.hasError();
+        spoiled += !decodesAsQtDoes(bytes);
     }
     // Both kinds were tried.
     EXPECT_GT(spoiled, 300);
@@ -167,20 +173,10 @@ TEST(SnapshotText, LongTextsDecodeAsQtsStrictDecoderDoes) {
     for (const QList<QByteArray>& cols : test::vectorRows("utf8_cases.tsv")) {
         if (cols.size() < 3)
             continue;
-        for (int before = 0; before < 10; ++before) {
-            for (const int after : {0, 1, 9}) {
-                const QByteArray bytes =
-                    QByteArray(before, 'a') + QByteArray::fromHex(cols[0]) + QByteArray(after, 'b');
-                QStringDecoder qt(QStringDecoder::Utf8,
-                                  QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-                const QString expected = qt.decode(bytes);
-                const std::optional<QString> text = decodeStrictUtf8(bytes);
-                ASSERT_EQ(text.has_value(), !qt.hasError()) << bytes.toHex().toStdString();
-                ASSERT_EQ(isStrictUtf8(bytes), !qt.hasError()) << bytes.toHex().toStdString();
-                if (text) {
-                    ASSERT_EQ(*text, expected) << bytes.toHex().toStdString();
-                }
-            }
+        for (int before = 0; before < 10 && !HasFailure(); ++before) {
+            for (const int after : {0, 1, 9})
+                decodesAsQtDoes(QByteArray(before, 'a') + QByteArray::fromHex(cols[0]) +
+                                QByteArray(after, 'b'));
         }
     }
 }
