@@ -302,10 +302,22 @@ TEST(Base64, DecodesExactlyAsQtDoes) {
                           "\r\n= -_\x00\x80");
     QRandomGenerator random(20241127);
     for (int round = 0; round < 2000; ++round) {
-        QByteArray text(random.bounded(40), Qt::Uninitialized);
+        QByteArray text(random.bounded(round < 1000 ? 40 : 200), Qt::Uninitialized);
         for (char& c : text)
             c = pool[random.bounded(int(pool.size()))];
         ASSERT_EQ(decodeBase64(text), QByteArray::fromBase64(text)) << text.toHex().toStdString();
+    }
+
+    // Long runs of the alphabet, read many characters at a time, with every
+    // byte there is in every place of such a run.
+    const QByteArray alphabet = pool.left(64);
+    const QByteArray run = alphabet + alphabet.right(37) + alphabet;
+    for (int place = 0; place < run.size(); ++place) {
+        for (int byte = 0; byte < 256; ++byte) {
+            QByteArray text = run;
+            text[place] = char(byte);
+            ASSERT_EQ(decodeBase64(text), QByteArray::fromBase64(text)) << place << " " << byte;
+        }
     }
 }
 
