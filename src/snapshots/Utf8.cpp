@@ -1,7 +1,13 @@
 #include "snapshots/Utf8.h"
 
+#include "common/CpuFeatures.h"
+
 #include <bit>
 #include <cstring>
+
+#ifdef VANTOREL_AVX2_FORMS
+#include <immintrin.h>
+#endif
 
 namespace vantorel {
 
@@ -96,6 +102,103 @@ template <bool kWrite> qsizetype walkStrictUtf8(const quint8* in, qsizetype n, c
     return out - start;
 }
 
+#ifdef VANTOREL_AVX2_FORMS
+// The check 32 bytes at a time, after Keiser and Lemire ("Validating UTF-8 in
+// less than one instruction per byte", 2021). Every fault shows in a pair of
+// bytes, told by three table look-ups (the first byte's high and low nibble,
+// the second's high nibble) that each give the faults the nibble allows:
+// a fault is there when all three allow it.
+namespace pair {
+constexpr char kTooShort = 1 << 0;     // 11______ followed by 0_______ or 11______
+constexpr char kTooLong = 1 << 1;      // 0_______ 10______
+constexpr char kOverlong3 = 1 << 2;    // 11100000 100_____
+constexpr char kTooLarge = 1 << 3;     // 11110100 1001____ or 101_____; 11110101 and up, 1001____ or 101_____
+constexpr char kSurrogate = 1 << 4;    // 11101101 101_____
+constexpr char kOverlong2 = 1 << 5;    // 1100000_ 10______
+constexpr char kTooLarge1000 = 1 << 6; // 11110101 and up, 1000____
+constexpr char kOverlong4 = 1 << 6;    // 11110000 1000____
+// 10______ 10______: no fault where the second is a third or fourth byte.
+constexpr char kTwoContinuations = char(1 << 7);
+constexpr char kCarried = kTooShort | kTooLong | kTwoContinuations;
+} // namespace pair
+
+// The byte kDistance places before each of `bytes`, the last bytes of `before`
+// coming first.
+template <int kDistance>
+__attribute__((target("avx2"))) inline __m256i earlier(__m256i bytes, __m256i before) {
+    return _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(before, bytes, 0x21), 16 - kDistance);
+}
+
+// The faults of 32 bytes following `before`.
+__attribute__((target("avx2"))) inline __m256i faultsOf(__m256i bytes, __m256i before) {
+    using namespace pair;
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i previous = earlier<1>(bytes, before);
+    const __m256i firstHigh = _mm256_shuffle_epi8(
+        _mm256_setr_epi8(
+            kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoContinuations,
+            kTwoContinuations, kTwoContinuations, kTwoContinuations, kTooShort | kOverlong2, kTooShort,
+            kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4, kTooLong,
+            kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoContinuations,
+            kTwoContinuations, kTwoContinuations, kTwoContinuations, kTooShort | kOverlong2, kTooShort,
+            kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
+        _mm256_and_si256(_mm256_srli_epi16(previous, 4), nibble));
+    constexpr char kLarge = kCarried | kTooLarge | kTooLarge1000;
+    const __m256i firstLow = _mm256_shuffle_epi8(
+        _mm256_setr_epi8(kCarried | kOverlong3 | kOverlong2 | kOverlong4, kCarried | kOverlong2, kCarried,
+                         kCarried, kCarried | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+                         kLarge, kLarge, kLarge | kSurrogate, kLarge, kLarge,
+                         kCarried | kOverlong3 | kOverlong2 | kOverlong4, kCarried | kOverlong2, kCarried,
+                         kCarried, kCarried | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+                         kLarge, kLarge, kLarge | kSurrogate, kLarge, kLarge),
+        _mm256_and_si256(previous, nibble));
+    constexpr char kContinuation1000 =
+        kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 | kOverlong4;
+    constexpr char kContinuation1001 = kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge;
+    constexpr char kContinuation101 = kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge;
+    const __m256i secondHigh = _mm256_shuffle_epi8(
+        _mm256_setr_epi8(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                         kTooShort, kContinuation1000, kContinuation1001, kContinuation101, kContinuation101,
+                         kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                         kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kContinuation1000,
+                         kContinuation1001, kContinuation101, kContinuation101, kTooShort, kTooShort,
+                         kTooShort, kTooShort),
+        _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    const __m256i pairFaults = _mm256_and_si256(_mm256_and_si256(firstHigh, firstLow), secondHigh);
+    // A byte two after a three- or four-byte lead, or three after a
+    // four-byte one, must be a continuation following one: exactly where
+    // kTwoContinuations is no fault.
+    const __m256i third = _mm256_subs_epu8(earlier<2>(bytes, before), _mm256_set1_epi8(char(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(earlier<3>(bytes, before), _mm256_set1_epi8(char(0xF0 - 0x80)));
+    const __m256i mustContinue =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
+    return _mm256_xor_si256(mustContinue, pairFaults);
+}
+
+// Whether the bytes are well-formed UTF-8, 32 at a time; the last few are
+// read with zero bytes after them, which cut short any sequence left open.
+__attribute__((target("avx2"))) bool isStrictUtf8Wide(const quint8* in, qsizetype n) {
+    __m256i before = _mm256_setzero_si256();
+    __m256i faults = _mm256_setzero_si256();
+    qsizetype i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        // ASCII after ASCII has no fault; any ASCII byte stands for another
+        // as the one before.
+        if (_mm256_movemask_epi8(bytes) == 0 && _mm256_movemask_epi8(before) == 0)
+            continue;
+        faults = _mm256_or_si256(faults, faultsOf(bytes, before));
+        before = bytes;
+    }
+    alignas(32) quint8 last[32] = {};
+    if (i < n)
+        std::memcpy(last, in + i, size_t(n - i));
+    faults =
+        _mm256_or_si256(faults, faultsOf(_mm256_load_si256(reinterpret_cast<const __m256i*>(last)), before));
+    return _mm256_testz_si256(faults, faults);
+}
+#endif
+
 } // namespace
 
 std::optional<QString> decodeStrictUtf8(QByteArrayView bytes) {
@@ -109,6 +212,10 @@ std::optional<QString> decodeStrictUtf8(QByteArrayView bytes) {
 }
 
 bool isStrictUtf8(QByteArrayView bytes) {
+#ifdef VANTOREL_AVX2_FORMS
+    if (hasAvx2())
+        return isStrictUtf8Wide(reinterpret_cast<const quint8*>(bytes.data()), bytes.size());
+#endif
     return walkStrictUtf8<false>(reinterpret_cast<const quint8*>(bytes.data()), bytes.size(), nullptr) >= 0;
 }
 

@@ -14,7 +14,8 @@ namespace vantorel {
 // ASCII are widened eight bytes at a time and a Hangul syllable's three bytes
 // in one step, which a snapshot's lines are made of.
 std::optional<QString> decodeStrictUtf8(QByteArrayView bytes);
-// Whether decodeStrictUtf8 would give a text, without making it.
+// Whether decodeStrictUtf8 would give a text, without making it: 32 bytes at a
+// time where the processor has AVX2.
 bool isStrictUtf8(QByteArrayView bytes);
 
 } // namespace vantorel

@@ -181,6 +181,41 @@ TEST(SnapshotText, LongTextsDecodeAsQtsStrictDecoderDoes) {
     }
 }
 
+// The check of whole files, 32 bytes at a time on most machines: every short
+// sequence of bytes that matter to UTF-8's rules (each kind of lead and
+// continuation at its bounds), across the edge of a block of 32, at its start
+// and at the very end, is judged as Qt's strict decoder judges it.
+TEST(SnapshotText, EveryShortSequenceIsCheckedAsQtDoes) {
+    const QByteArray kinds = QByteArray::fromHex("00417f808f909f a0bfc0c1c2df e0e1ecedeeef f0f1f3f4f5f7f8ff");
+    const auto isWellFormed = [](const QByteArray& bytes) {
+        QStringDecoder qt(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = qt.decode(bytes); // decoded when made a string
+        return !qt.hasError();
+    };
+    std::vector<QByteArray> sequences = {QByteArray()};
+    for (int length = 1; length <= 4; ++length) {
+        std::vector<QByteArray> longer;
+        for (const QByteArray& shorter : sequences) {
+            if (shorter.size() != length - 1)
+                continue;
+            for (const char kind : kinds)
+                longer.push_back(shorter + kind);
+        }
+        sequences.insert(sequences.end(), longer.begin(), longer.end());
+    }
+    for (const QByteArray& sequence : sequences) {
+        for (const int before : {0, 29, 30, 31, 61}) {
+            for (const int after : {0, 40}) {
+                if (sequence.size() == 4 && before != 30 && after != 0)
+                    continue;
+                const QByteArray bytes = QByteArray(before, 'a') + sequence + QByteArray(after, 'b');
+                ASSERT_EQ(isStrictUtf8(bytes), isWellFormed(bytes))
+                    << sequence.toHex().toStdString() << " after " << before;
+            }
+        }
+    }
+}
+
 // WHATWG's index of code page 949, UHC extension rows included. Windows' own
 // table differs in two places the index leaves empty: it maps the user-defined
 // row C9 to the private use area and the lone byte 80 to U+0080.
