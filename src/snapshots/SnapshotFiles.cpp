@@ -153,6 +153,23 @@ std::vector<SnapshotLine> snapshotLines(QStringView text) {
     return lines;
 }
 
+namespace {
+
+// Where `needle` is first found in `bytes` from `from` on, or -1. glibc's
+// memmem finds a stock's short field in a payload several times faster than
+// Qt's search.
+qsizetype findBytes(QByteArrayView bytes, QByteArrayView needle, qsizetype from) {
+#if defined(__GLIBC__)
+    const void* at =
+        memmem(bytes.data() + from, size_t(bytes.size() - from), needle.data(), size_t(needle.size()));
+    return at ? static_cast<const char*>(at) - bytes.data() : -1;
+#else
+    return bytes.indexOf(needle, from);
+#endif
+}
+
+} // namespace
+
 std::optional<StockLine> findStockLine(const QByteArray& payload, QStringView code) {
     // In UTF-8 every byte below 0x80 is that character and no other's part:
     // line breaks, commas and an ASCII code are found in the bytes as they are.
@@ -169,7 +186,7 @@ std::optional<StockLine> findStockLine(const QByteArray& payload, QStringView co
     const QByteArray field = ',' + code.toLatin1() + ',';
     const QByteArrayView bytes(payload);
     const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
-    for (qsizetype at = bytes.indexOf(field); at >= 0; at = bytes.indexOf(field, at + 1)) {
+    for (qsizetype at = findBytes(bytes, field, 0); at >= 0; at = findBytes(bytes, field, at + 1)) {
         // The code's field is the second: no comma between the line's start and it.
         qsizetype start = at;
         while (start > 0 && !isBreak(bytes[start - 1]) && bytes[start - 1] != ',')
