@@ -7,6 +7,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -108,7 +111,7 @@ std::optional<DayIndex::SideCount> DayIndex::find(const QString& fileName, const
     if (file == m_files.cend() || id == m_ids.end() || id->second >= m_slotOfCode.size())
         return std::nullopt;
     const quint32 slot = m_slotOfCode[id->second] - 1;
-    const quint32 count = file->count(slot);
+    const quint32 count = file->counts.count(slot);
     if (count == 0)
         return std::nullopt;
     quint32 name = m_slotName[slot];
@@ -140,11 +143,8 @@ qint64 DayIndex::memoryUse() const {
     QReadLocker lock(&m_lock);
     qint64 bytes = 0;
     for (const FileRecord& file : m_files)
-        bytes += qint64(sizeof(FileRecord) + file.byteCounts.capacity() +
-                        file.bigCounts.capacity() * sizeof(std::pair<quint32, quint32>) +
-                        file.narrowCounts.capacity() * sizeof(quint16) +
-                        file.wideCounts.capacity() * sizeof(quint32) +
-                        file.otherNames.capacity() * sizeof(std::pair<quint32, quint32>));
+        bytes += qint64(sizeof(FileRecord)) + file.counts.memoryUse() +
+                 qint64(file.otherNames.capacity() * sizeof(std::pair<quint32, quint32>));
     for (const QString& text : m_texts)
         bytes += qint64(sizeof(QString) + text.capacity() * 2 + 64); // the map's node, roughly
     return bytes;
@@ -171,6 +171,59 @@ int smallNumber(QStringView text) {
 }
 
 } // namespace
+
+DayIndex::PackedCounts DayIndex::PackedCounts::pack(const std::vector<quint32>& counts) {
+    // How many counts need each number of bits (a count needs more than w
+    // when it is 2^w - 1 or more: all ones mark the escaped).
+    std::array<size_t, 34> needing{};
+    for (const quint32 count : counts)
+        ++needing[std::bit_width(quint64(count) + 1)];
+    // The width that makes the packed bits and the escaped fewest bytes.
+    PackedCounts packed;
+    packed.slotCount = quint32(counts.size());
+    size_t best = std::numeric_limits<size_t>::max();
+    size_t escapedPast = counts.size() - needing[1];
+    for (int width = 1; width <= kWidestPacking; ++width) {
+        const size_t bytes = (counts.size() * size_t(width) + 7) / 8 + escapedPast * sizeof(escaped.front());
+        if (bytes < best) {
+            best = bytes;
+            packed.width = width;
+        }
+        escapedPast -= needing[width + 1];
+    }
+    const quint32 allOnes = (1u << packed.width) - 1;
+    // Three bytes more: a count is read as the 32 bits from its first byte.
+    packed.bits.assign((counts.size() * size_t(packed.width) + 7) / 8 + 3, 0);
+    for (quint32 slot = 0; slot < counts.size(); ++slot) {
+        quint32 value = counts[slot];
+        if (value >= allOnes) {
+            packed.escaped.emplace_back(slot, value);
+            value = allOnes;
+        }
+        const size_t at = size_t(slot) * size_t(packed.width);
+        const quint32 shifted = value << (at % 8);
+        for (size_t byte = 0; byte < 4; ++byte)
+            packed.bits[at / 8 + byte] |= quint8(shifted >> (8 * byte));
+    }
+    return packed;
+}
+
+quint32 DayIndex::PackedCounts::count(quint32 slot) const {
+    if (slot >= slotCount)
+        return 0;
+    const size_t at = size_t(slot) * size_t(width);
+    const quint32 word = quint32(bits[at / 8]) | quint32(bits[at / 8 + 1]) << 8 |
+                         quint32(bits[at / 8 + 2]) << 16 | quint32(bits[at / 8 + 3]) << 24;
+    const quint32 allOnes = (1u << width) - 1;
+    const quint32 value = (word >> (at % 8)) & allOnes;
+    if (value != allOnes)
+        return value;
+    return std::lower_bound(escaped.begin(), escaped.end(), std::pair(slot, quint32(0)))->second;
+}
+
+qint64 DayIndex::PackedCounts::memoryUse() const {
+    return qint64(bits.capacity() + escaped.capacity() * sizeof(std::pair<quint32, quint32>));
+}
 
 quint32 DayIndex::known(QStringView text) const {
     const auto it = m_ids.find(text);
@@ -283,25 +336,7 @@ void DayIndex::read(const QString& fileName, quint64 generation, const SnapshotR
             source = {fileName, entry.name};
         }
     }
-    const auto isBig = [](quint32 count) { return count >= kInBigCounts; };
-    const auto fitsNarrow = [](quint32 count) { return (count & ~kTextCount) < kNarrowText; };
-    const size_t big = size_t(std::count_if(counts.begin(), counts.end(), isBig));
-    if (big * sizeof(std::pair<quint32, quint32>) < counts.size()) {
-        record.byteCounts.reserve(counts.size());
-        record.bigCounts.reserve(big);
-        for (quint32 slot = 0; slot < counts.size(); ++slot) {
-            if (isBig(counts[slot]))
-                record.bigCounts.emplace_back(slot, counts[slot]);
-            record.byteCounts.push_back(isBig(counts[slot]) ? kInBigCounts : quint8(counts[slot]));
-        }
-    } else if (std::all_of(counts.begin(), counts.end(), fitsNarrow)) {
-        record.narrowCounts.reserve(counts.size());
-        for (const quint32 count : counts)
-            record.narrowCounts.push_back(
-                quint16(count & kTextCount ? kNarrowText | (count & ~kTextCount) : count));
-    } else {
-        record.wideCounts.assign(counts.begin(), counts.end());
-    }
+    record.counts = PackedCounts::pack(counts);
     std::sort(record.otherNames.begin(), record.otherNames.end());
     record.otherNames.shrink_to_fit();
     m_files.insert(fileName, std::move(record));

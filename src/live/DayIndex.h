@@ -86,37 +86,30 @@ private:
         quint32 count;
     };
     static constexpr quint32 kTextCount = 0x80000000u;
-    static constexpr quint32 kNarrowText = 0x8000u;
     // A file's counts by stock slot (0: the file does not list the stock),
     // each a plain number plus one, or kTextCount with the id of a count that
-    // is no plain number. In a byte each when few need more (kInBigCounts in
-    // place of those, found in bigCounts by slot: some 3 KB a file of 2,500
-    // stocks); else in 16 bits each when they all fit, kNarrowText in place of
-    // kTextCount; else in 32 bits. And the names that differ from the slot's
-    // own, by slot.
-    static constexpr quint8 kInBigCounts = 0xFF;
+    // is no plain number: packed in as few bits each as make the file
+    // smallest (counts grow through the day: some 2 KB a file of 2,500 stocks
+    // in the morning, 3 KB by the close), with those that do not fit (all
+    // ones in their place) found by slot among the escaped. And the names
+    // that differ from the slot's own, by slot.
+    struct PackedCounts {
+        int width = 0; // bits a count, at most kWidestPacking
+        quint32 slotCount = 0;
+        std::vector<quint8> bits; // low bits first, with room to read 32 bits at any count
+        std::vector<std::pair<quint32, quint32>> escaped;
+
+        static constexpr int kWidestPacking = 24;
+        static PackedCounts pack(const std::vector<quint32>& counts);
+        quint32 count(quint32 slot) const;
+        qint64 memoryUse() const;
+    };
     struct FileRecord {
         State state = State::Unread;
         qint64 size = -1;
         QDateTime modified;
-        std::vector<quint8> byteCounts;
-        std::vector<std::pair<quint32, quint32>> bigCounts;
-        std::vector<quint16> narrowCounts;
-        std::vector<quint32> wideCounts;
+        PackedCounts counts;
         std::vector<std::pair<quint32, quint32>> otherNames;
-        quint32 count(quint32 slot) const {
-            if (!byteCounts.empty()) {
-                const quint8 small = slot < byteCounts.size() ? byteCounts[slot] : 0;
-                if (small != kInBigCounts)
-                    return small;
-                return std::lower_bound(bigCounts.begin(), bigCounts.end(), std::pair(slot, quint32(0)))
-                    ->second;
-            }
-            if (!wideCounts.empty())
-                return slot < wideCounts.size() ? wideCounts[slot] : 0;
-            const quint32 narrow = slot < narrowCounts.size() ? narrowCounts[slot] : 0;
-            return narrow & kNarrowText ? kTextCount | (narrow & ~kNarrowText) : narrow;
-        }
     };
     struct Waiter {
         QSet<QString> missing;

@@ -92,11 +92,12 @@ TEST_P(StockDayQueryTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference
         }
         return lines;
     };
-    // Twenty small counts besides the stock's, which the index may keep a byte each.
+    // A hundred small counts besides the stock's, which the index may keep in a
+    // few bits each (five: the numbers plus one, up to 20).
     const auto amongSmallCounts = [](const QByteArray& count) {
         QList<QByteArray> lines;
-        for (int i = 0; i < 20; ++i)
-            lines << "090000," + QByteArray::number(200000 + i) + ",작은," + QByteArray::number(i);
+        for (int i = 0; i < 100; ++i)
+            lines << "090000," + QByteArray::number(200000 + i) + ",작은," + QByteArray::number(i % 20);
         lines.insert(7, "090000,005930,삼성전자," + count);
         return lines;
     };
@@ -157,6 +158,11 @@ TEST_P(StockDayQueryTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference
          amongSmallCounts("254"),
          amongSmallCounts("255"),
          {QStringLiteral("09 : 00"), QStringLiteral("254"), QStringLiteral("255"), QStringLiteral("-1")},
+         QStringLiteral("삼성전자")},
+        {"the largest count five bits hold, and the first past it, among small ones",
+         amongSmallCounts("29"),
+         amongSmallCounts("30"),
+         {QStringLiteral("09 : 00"), QStringLiteral("29"), QStringLiteral("30"), QStringLiteral("-1")},
          QStringLiteral("삼성전자")},
         {"a count in its own writing among small ones",
          amongSmallCounts("007"),
