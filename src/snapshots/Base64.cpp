@@ -84,11 +84,12 @@ struct BlocksRead {
     qsizetype resume;
 };
 
-// Decodes the n characters from the `next`-th on, 32 at a time, as long as
-// at least 48 are left (room for the 32 bytes written: from `next` on at least
-// 3 (n - next) / 4 - 1 bytes are left) and no group is cut by characters
-// outside the alphabet; those are skipped wherever they stand between whole
-// groups (an envelope's line breaks).
+// Decodes the n characters from the `next`-th on, which starts a group (no
+// bits held), 32 at a time, as long as at least 48 are left and no group is
+// cut by characters outside the alphabet; those are skipped wherever they
+// stand between whole groups (an envelope's line breaks). Room for the 32
+// bytes written: the output has 3n / 4 bytes and at most 3 next / 4 are
+// written, which leaves at least 36.
 __attribute__((target("avx2"))) BlocksRead decodeBlocks(const quint8* in, qsizetype n, qsizetype next,
                                                         char* out) {
     while (next + 48 <= n) {

@@ -160,6 +160,9 @@ namespace {
 // Qt's search.
 qsizetype findBytes(QByteArrayView bytes, QByteArrayView needle, qsizetype from) {
 #if defined(__GLIBC__)
+    // memmem takes no null pointer, which an empty view may hold.
+    if (bytes.size() - from < needle.size())
+        return -1;
     const void* at =
         memmem(bytes.data() + from, size_t(bytes.size() - from), needle.data(), size_t(needle.size()));
     return at ? static_cast<const char*>(at) - bytes.data() : -1;

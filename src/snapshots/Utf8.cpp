@@ -109,12 +109,13 @@ template <bool kWrite> qsizetype walkStrictUtf8(const quint8* in, qsizetype n, c
 // the second's high nibble) that each give the faults the nibble allows:
 // a fault is there when all three allow it.
 namespace pair {
-constexpr char kTooShort = 1 << 0;     // 11______ followed by 0_______ or 11______
-constexpr char kTooLong = 1 << 1;      // 0_______ 10______
-constexpr char kOverlong3 = 1 << 2;    // 11100000 100_____
-constexpr char kTooLarge = 1 << 3;     // 11110100 1001____ or 101_____; 11110101 and up, 1001____ or 101_____
-constexpr char kSurrogate = 1 << 4;    // 11101101 101_____
-constexpr char kOverlong2 = 1 << 5;    // 1100000_ 10______
+constexpr char kTooShort = 1 << 0;  // 11______ followed by 0_______ or 11______
+constexpr char kTooLong = 1 << 1;   // 0_______ 10______
+constexpr char kOverlong3 = 1 << 2; // 11100000 100_____
+constexpr char kTooLarge = 1 << 3;  // 11110100 1001____ or 101_____; 11110101 and up, 1001____ or 101_____
+constexpr char kSurrogate = 1 << 4; // 11101101 101_____
+constexpr char kOverlong2 = 1 << 5; // 1100000_ 10______
+// These two share a bit: the first byte's low nibble tells them apart.
 constexpr char kTooLarge1000 = 1 << 6; // 11110101 and up, 1000____
 constexpr char kOverlong4 = 1 << 6;    // 11110000 1000____
 // 10______ 10______: no fault where the second is a third or fourth byte.
