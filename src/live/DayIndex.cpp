@@ -182,16 +182,20 @@ DayIndex::PackedCounts DayIndex::PackedCounts::pack(const std::vector<quint32>& 
     PackedCounts packed;
     packed.slotCount = quint32(counts.size());
     size_t best = std::numeric_limits<size_t>::max();
+    size_t escapedAtBest = 0;
     size_t escapedPast = counts.size() - needing[1];
     for (int width = 1; width <= kWidestPacking; ++width) {
-        const size_t bytes = (counts.size() * size_t(width) + 7) / 8 + escapedPast * sizeof(escaped.front());
+        const size_t bytes =
+            (counts.size() * size_t(width) + 7) / 8 + escapedPast * sizeof(std::pair<quint32, quint32>);
         if (bytes < best) {
             best = bytes;
             packed.width = width;
+            escapedAtBest = escapedPast;
         }
         escapedPast -= needing[width + 1];
     }
     const quint32 allOnes = (1u << packed.width) - 1;
+    packed.escaped.reserve(escapedAtBest);
     // Three bytes more: a count is read as the 32 bits from its first byte.
     packed.bits.assign((counts.size() * size_t(packed.width) + 7) / 8 + 3, 0);
     for (quint32 slot = 0; slot < counts.size(); ++slot) {

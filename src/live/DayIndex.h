@@ -99,7 +99,9 @@ private:
         std::vector<quint8> bits; // low bits first, with room to read 32 bits at any count
         std::vector<std::pair<quint32, quint32>> escaped;
 
+        // A count is read as the 32 bits from its first byte, up to seven bits in.
         static constexpr int kWidestPacking = 24;
+        static_assert(kWidestPacking + 7 <= 32);
         static PackedCounts pack(const std::vector<quint32>& counts);
         quint32 count(quint32 slot) const;
         qint64 memoryUse() const;

@@ -92,12 +92,14 @@ TEST_P(StockDayQueryTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference
         }
         return lines;
     };
-    // A hundred small counts besides the stock's, which the index may keep in a
-    // few bits each (five: the numbers plus one, up to 20).
-    const auto amongSmallCounts = [](const QByteArray& count) {
+    // A hundred other counts besides the stock's, from `lowest` to 19 more,
+    // which the index may keep in a few bits each (five for the small ones:
+    // the numbers plus one, up to 20).
+    const auto amongCounts = [](const QByteArray& count, int lowest) {
         QList<QByteArray> lines;
         for (int i = 0; i < 100; ++i)
-            lines << "090000," + QByteArray::number(200000 + i) + ",작은," + QByteArray::number(i % 20);
+            lines << "090000," + QByteArray::number(200000 + i) + ",작은," +
+                         QByteArray::number(lowest + i % 20);
         lines.insert(7, "090000,005930,삼성전자," + count);
         return lines;
     };
@@ -150,23 +152,31 @@ TEST_P(StockDayQueryTest, FindsTheStockByItsCodeFieldAndFillsCountsAndDifference
           QStringLiteral("-59999")},
          QStringLiteral("삼성전자")},
         {"counts past a byte among small ones",
-         amongSmallCounts("300"),
-         amongSmallCounts("253"),
+         amongCounts("300", 0),
+         amongCounts("253", 0),
          {QStringLiteral("09 : 00"), QStringLiteral("300"), QStringLiteral("253"), QStringLiteral("47")},
          QStringLiteral("삼성전자")},
         {"the first counts past a byte among small ones",
-         amongSmallCounts("254"),
-         amongSmallCounts("255"),
+         amongCounts("254", 0),
+         amongCounts("255", 0),
          {QStringLiteral("09 : 00"), QStringLiteral("254"), QStringLiteral("255"), QStringLiteral("-1")},
          QStringLiteral("삼성전자")},
         {"the largest count five bits hold, and the first past it, among small ones",
-         amongSmallCounts("29"),
-         amongSmallCounts("30"),
+         amongCounts("29", 0),
+         amongCounts("30", 0),
          {QStringLiteral("09 : 00"), QStringLiteral("29"), QStringLiteral("30"), QStringLiteral("-1")},
          QStringLiteral("삼성전자")},
+        // Seventeen bits each: the stock's count read from three bytes, the
+        // largest kept as a number on the buy side.
+        {"counts past two bytes among large ones",
+         amongCounts("99999", 70000),
+         amongCounts("70050", 70000),
+         {QStringLiteral("09 : 00"), QStringLiteral("99999"), QStringLiteral("70050"),
+          QStringLiteral("29949")},
+         QStringLiteral("삼성전자")},
         {"a count in its own writing among small ones",
-         amongSmallCounts("007"),
-         amongSmallCounts("0"),
+         amongCounts("007", 0),
+         amongCounts("0", 0),
          {QStringLiteral("09 : 00"), QStringLiteral("007"), QStringLiteral("0"), QStringLiteral("7")},
          QStringLiteral("삼성전자")},
         {"first line of the code wins in a long file",
