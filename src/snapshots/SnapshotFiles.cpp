@@ -87,6 +87,22 @@ bool requireUtf8Envelope(const QString& filePath, SnapshotRead& read) {
     return false;
 }
 
+// Where `needle` is first found in `bytes` from `from` on, or -1. glibc's
+// memmem finds a stock's short field in a payload several times faster than
+// Qt's search.
+qsizetype findBytes(QByteArrayView bytes, QByteArrayView needle, qsizetype from) {
+#if defined(__GLIBC__)
+    // memmem takes no null pointer, which an empty view may hold.
+    if (bytes.size() - from < needle.size())
+        return -1;
+    const void* at =
+        memmem(bytes.data() + from, size_t(bytes.size() - from), needle.data(), size_t(needle.size()));
+    return at ? static_cast<const char*>(at) - bytes.data() : -1;
+#else
+    return bytes.indexOf(needle, from);
+#endif
+}
+
 } // namespace
 
 QByteArray readSnapshotPayload(const QString& filePath) {
@@ -152,26 +168,6 @@ std::vector<SnapshotLine> snapshotLines(QStringView text) {
     });
     return lines;
 }
-
-namespace {
-
-// Where `needle` is first found in `bytes` from `from` on, or -1. glibc's
-// memmem finds a stock's short field in a payload several times faster than
-// Qt's search.
-qsizetype findBytes(QByteArrayView bytes, QByteArrayView needle, qsizetype from) {
-#if defined(__GLIBC__)
-    // memmem takes no null pointer, which an empty view may hold.
-    if (bytes.size() - from < needle.size())
-        return -1;
-    const void* at =
-        memmem(bytes.data() + from, size_t(bytes.size() - from), needle.data(), size_t(needle.size()));
-    return at ? static_cast<const char*>(at) - bytes.data() : -1;
-#else
-    return bytes.indexOf(needle, from);
-#endif
-}
-
-} // namespace
 
 std::optional<StockLine> findStockLine(const QByteArray& payload, QStringView code) {
     // In UTF-8 every byte below 0x80 is that character and no other's part:
