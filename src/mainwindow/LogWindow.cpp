@@ -1,9 +1,9 @@
 #include "mainwindow/LogWindow.h"
 #include "ui_LogWindow.h"
 
+#include "common/Diagnostics.h"
 #include "common/Error.h"
 #include "common/WindowStyle.h"
-#include "log/Diagnostics.h"
 #include "log/Log.h"
 #include "log/LogHandler.h"
 #include "log/LogWriter.h"

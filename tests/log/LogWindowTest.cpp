@@ -1,6 +1,6 @@
 #include "mainwindow/LogWindow.h"
 
-#include "log/Diagnostics.h"
+#include "common/Diagnostics.h"
 #include "log/Log.h"
 #include "log/LogHandler.h"
 #include "log/LogWriter.h"

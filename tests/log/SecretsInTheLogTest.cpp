@@ -1,5 +1,5 @@
 #include "app/LoginWindow.h"
-#include "log/Diagnostics.h"
+#include "common/Diagnostics.h"
 #include "log/LogHandler.h"
 #include "log/LogWriter.h"
 #include "memberdb/Credentials.h"

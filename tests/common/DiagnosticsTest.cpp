@@ -1,4 +1,4 @@
-#include "log/Diagnostics.h"
+#include "common/Diagnostics.h"
 
 #include "common/Error.h"
 #include "common/ProgramFolder.h"
