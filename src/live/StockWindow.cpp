@@ -7,21 +7,17 @@
 #include "common/StringGrid.h"
 #include "common/WindowStyle.h"
 #include "live/DayIndex.h"
+#include "live/StockChart.h"
 #include "live/StockCompleter.h"
 #include "live/StockLines.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/SnapshotFiles.h"
 #include "snapshots/TransferWindow.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QDateTimeAxis>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLineSeries>
 #include <QTimer>
-#include <QValueAxis>
 
 namespace vantorel {
 
@@ -34,36 +30,6 @@ constexpr int kHeight = 441;
 constexpr int kChartWidth = 488;
 // Rows in view below the heading.
 constexpr int kRowsInView = 14;
-
-QLineSeries* addSeries(QChart* chart, const QString& name, const QColor& colour) {
-    auto* series = new QLineSeries(chart);
-    series->setName(name);
-    QPen pen(colour);
-    pen.setWidth(2);
-    series->setPen(pen);
-    chart->addSeries(series);
-    return series;
-}
-
-// Ticks on whole numbers only, so that no two labels read the same: a step of
-// 1, 2 or 5 times a power of ten, about five of them, the range on its multiples.
-void setWholeNumberRange(QValueAxis* axis, qint64 low, qint64 high) {
-    constexpr qint64 kMostSteps = 5;
-    const qint64 span = std::max<qint64>(high - low, 1);
-    qint64 step = 1;
-    for (qint64 power = 1; step * kMostSteps < span; power *= 10) {
-        for (const qint64 times : {1, 2, 5}) {
-            step = times * power;
-            if (step * kMostSteps >= span)
-                break;
-        }
-    }
-    const auto floorTo = [step](qint64 v) { return (v >= 0 ? v : v - step + 1) / step * step; };
-    const qint64 first = floorTo(low);
-    const qint64 last = floorTo(high + step - 1);
-    axis->setRange(qreal(first), qreal(last));
-    axis->setTickCount(int((last - first) / step) + 1);
-}
 
 } // namespace
 
@@ -98,26 +64,6 @@ StockWindow::StockWindow(AppContext& context, DayIndex& index, TransferWindow* t
     grid->setColourMeanings({{kBuyPink, QStringLiteral("매수만 늘어남")},
                              {kSellBlue, QStringLiteral("매도만 늘어남")},
                              {kGrey, QStringLiteral("매수와 매도 모두 늘어남")}});
-
-    auto* chart = new QChart();
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    m_buySeries = addSeries(chart, QStringLiteral("매수"), QColor(255, 0, 0));
-    m_sellSeries = addSeries(chart, QStringLiteral("매도"), QColor(0, 0, 255));
-    m_differenceSeries = addSeries(chart, QStringLiteral("총매수"), QColor(0, 0, 0));
-    auto* time = new QDateTimeAxis(chart);
-    time->setFormat(QStringLiteral("HH:mm"));
-    auto* count = new QValueAxis(chart);
-    count->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(time, Qt::AlignBottom);
-    chart->addAxis(count, Qt::AlignLeft);
-    for (QLineSeries* series : {m_buySeries, m_sellSeries, m_differenceSeries}) {
-        series->attachAxis(time);
-        series->attachAxis(count);
-    }
-    // The view came with an empty chart of its own, which it lets go of.
-    QChart* empty = m_ui->chartView->chart();
-    m_ui->chartView->setChart(chart);
-    delete empty;
 
     m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
     m_refreshTimer->setInterval(100);
@@ -295,43 +241,16 @@ void StockWindow::showRows() {
 }
 
 void StockWindow::refreshChart() {
-    QList<QPointF> buy;
-    QList<QPointF> sell;
-    QList<QPointF> difference;
-    const QDate today = m_ctx.clock.now().date();
-    qint64 low = 0;
-    qint64 high = 1;
+    QList<StockChart::Minute> minutes;
     for (int r = 1; r < m_slots.rowCount(); ++r) {
         const QTime time = QTime::fromString(m_slots.cell(0, r), QStringLiteral("HH : mm"));
-        if (!time.isValid())
-            continue;
-        const qreal x = qreal(QDateTime(today, time).toMSecsSinceEpoch());
-        const qint64 b = m_slots.cell(1, r).toInt();
-        const qint64 s = m_slots.cell(2, r).toInt();
-        buy.append({x, qreal(b)});
-        sell.append({x, qreal(s)});
-        difference.append({x, qreal(b - s)});
-        low = std::min({low, b, s, b - s});
-        high = std::max({high, b, s, b - s});
+        if (time.isValid())
+            minutes.append({time, m_slots.cell(1, r).toLongLong(), m_slots.cell(2, r).toLongLong()});
     }
-    m_buySeries->replace(buy);
-    m_sellSeries->replace(sell);
-    m_differenceSeries->replace(difference);
-    QChart* chart = m_ui->chartView->chart();
     // The stock the rows are of, not a code being typed.
     const QString code = followedCode();
-    chart->setTitle(m_day.name().isEmpty() ? code : m_day.name() + QStringLiteral(" ") + code);
-    const QList<QAbstractAxis*> axes = chart->axes();
-    for (QAbstractAxis* axis : axes) {
-        if (auto* time = qobject_cast<QDateTimeAxis*>(axis)) {
-            const QDateTime open(today, QTime(9, 0));
-            const QDateTime last =
-                buy.isEmpty() ? open.addSecs(3600) : QDateTime::fromMSecsSinceEpoch(qint64(buy.last().x()));
-            time->setRange(open, std::max(last, open.addSecs(600)));
-        } else if (auto* count = qobject_cast<QValueAxis*>(axis)) {
-            setWholeNumberRange(count, low, high);
-        }
-    }
+    m_ui->chartView->setDay(m_day.name().isEmpty() ? code : m_day.name() + QStringLiteral(" ") + code,
+                            std::move(minutes));
 }
 
 void StockWindow::toggleChart() {

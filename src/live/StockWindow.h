@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QLineSeries;
 class QTimer;
 
 namespace Ui {
@@ -76,9 +75,6 @@ private:
     // Counts the queries, so that one still waiting for the index is dropped
     // when another starts or the member types.
     int m_query = 0;
-    QLineSeries* m_buySeries;
-    QLineSeries* m_sellSeries;
-    QLineSeries* m_differenceSeries;
 };
 
 } // namespace vantorel

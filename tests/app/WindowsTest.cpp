@@ -2,6 +2,7 @@
 #include "common/ReplayClock.h"
 #include "common/StringGrid.h"
 #include "help/ManualWindow.h"
+#include "live/StockChart.h"
 #include "live/StockDaysWindow.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
@@ -30,7 +31,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -276,7 +277,7 @@ TEST_F(WindowsTest, TheGridsAndTheChartTakeTheRoomOfALargerWindow) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         QList<QWidget*> growing;
         for (QWidget* control : controlsOf(window)) {
-            if (qobject_cast<StringGrid*>(control) || qobject_cast<QChartView*>(control))
+            if (qobject_cast<StringGrid*>(control) || qobject_cast<StockChart*>(control))
                 growing << control;
         }
         if (growing.isEmpty())

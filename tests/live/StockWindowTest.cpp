@@ -2,6 +2,7 @@
 #include "Envelope.h"
 #include "common/StringGrid.h"
 #include "live/DayIndex.h"
+#include "live/StockChart.h"
 #include "live/StockCompleter.h"
 #include "snapshots/Frames.h"
 #include "snapshots/TransferWindow.h"
@@ -18,14 +19,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QChartView>
 #include <QDir>
 #include <QFile>
-#include <QGraphicsTextItem>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,7 +71,7 @@ protected:
     QLineEdit* codeField() const { return control<QLineEdit>("codeField"); }
     StringGrid* minuteGrid() const { return control<StringGrid>("minuteGrid"); }
     QTimer* refreshTimer() const { return control<QTimer>("refreshTimer"); }
-    QChartView* chartView() const { return control<QChartView>("chartView"); }
+    StockChart* chartView() const { return control<StockChart>("chartView"); }
     void typeCode(const QString& code) {
         codeField()->selectAll();
         QTest::keyClicks(codeField(), code);
@@ -177,9 +175,10 @@ TEST_F(SingleStockWindow, AQueryListsTheDayAndTheLiveRefreshAppendsEachNewMinute
     QTest::mouseClick(chartButton, Qt::LeftButton);
     EXPECT_TRUE(chartView()->isVisible());
     EXPECT_GT(m_window->width(), 311 + 300);
-    const auto series = chartView()->chart()->series();
-    ASSERT_EQ(series.size(), 3);
-    EXPECT_EQ(static_cast<QLineSeries*>(series[0])->count(), 66);
+    EXPECT_EQ(chartView()->minutes().size(), 66);
+    EXPECT_EQ(chartView()->minutes().last().time, QTime(10, 6));
+    EXPECT_EQ(chartView()->timeLabels().first(), QStringLiteral("09:00"));
+    EXPECT_EQ(chartView()->timeLabels().last(), QStringLiteral("10:06"));
     QTest::mouseClick(chartButton, Qt::LeftButton);
     EXPECT_EQ(m_window->size(), QSize(311, 441));
 }
@@ -187,19 +186,7 @@ TEST_F(SingleStockWindow, AQueryListsTheDayAndTheLiveRefreshAppendsEachNewMinute
 // The count axis reads whole numbers, each once, for small counts as for large.
 TEST_F(SingleStockWindow, TheChartsCountAxisNeverRepeatsALabel) {
     QTest::mouseClick(control<QPushButton>("chartButton"), Qt::LeftButton);
-    // The labels as the chart drew them: the ones that read as numbers.
-    const auto countLabels = [&] {
-        QStringList labels;
-        for (QGraphicsItem* item : chartView()->scene()->items()) {
-            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
-                bool number = false;
-                text->toPlainText().toLongLong(&number);
-                if (number)
-                    labels << text->toPlainText();
-            }
-        }
-        return labels;
-    };
+    const auto countLabels = [&] { return chartView()->countLabels(); };
     const struct {
         int buy;
         int sell;

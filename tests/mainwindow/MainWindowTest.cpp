@@ -4,6 +4,7 @@
 #include "common/StringGrid.h"
 #include "common/WindowLayout.h"
 #include "live/DayIndex.h"
+#include "live/StockChart.h"
 #include "live/StockCompleter.h"
 #include "live/StockWindow.h"
 #include "live/TopTenWindow.h"
@@ -26,7 +27,6 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
-#include <QChartView>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -787,7 +787,7 @@ TEST_F(MainWindowTest, WindowsOpenWhereTheyWereLeft) {
     EXPECT_EQ(codeOf(first), QStringLiteral("005930"));
     EXPECT_EQ(codeOf(second), QStringLiteral("000660"));
     EXPECT_TRUE(first->isChartShown());
-    EXPECT_EQ(test::control<QChartView>(*first, "chartView")->chart()->title(), QStringLiteral("005930"));
+    EXPECT_EQ(test::control<StockChart>(*first, "chartView")->title(), QStringLiteral("005930"));
     EXPECT_EQ(first->width(), 311 + 488);
     EXPECT_FALSE(second->isChartShown());
     EXPECT_EQ(first->pos(), QPoint(100, 110));
