@@ -6,8 +6,6 @@
 #include "help/ManualAddress.h"
 
 #include <QFileInfo>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QUrl>
 
 namespace vantorel {
@@ -15,14 +13,10 @@ namespace vantorel {
 ManualWindow::ManualWindow(const ProgramFolder& folder, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::ManualWindow>())
-    , m_folder(folder)
-    , m_document(new QPdfDocument(this)) {
+    , m_folder(folder) {
     m_ui->setupUi(this);
     // The form's size where the screen has room for it.
     makeResizableWindow(this, size());
-    m_ui->pdfView->setDocument(m_document);
-    m_ui->pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-    m_ui->pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     openDocument(manualAddress(m_folder.programFiles()));
 }
 
@@ -35,12 +29,12 @@ void ManualWindow::openDocument(const QString& address) {
         .replace(QLatin1Char('#'), QLatin1String("%23"))
         .replace(QLatin1Char('?'), QLatin1String("%3F"));
     const QString file = QUrl(literal).toLocalFile();
-    const QPdfDocument::Error error = m_document->load(file);
-    if (error == QPdfDocument::Error::None) {
-        m_ui->pages->setCurrentWidget(m_ui->pdfView);
+    const ManualView::Opened opened = m_ui->manualView->open(file);
+    if (opened == ManualView::Opened::Yes) {
+        m_ui->pages->setCurrentWidget(m_ui->manualView);
         return;
     }
-    const bool missing = error == QPdfDocument::Error::FileNotFound || !QFileInfo::exists(file);
+    const bool missing = opened == ManualView::Opened::Missing;
     m_ui->missingManualLabel->setText(
         (missing ? QStringLiteral("설명서 파일을 찾을 수 없습니다.")
                  : QStringLiteral("설명서 파일을 열 수 없습니다. PDF 파일이 손상되었을 수 있습니다.")) +

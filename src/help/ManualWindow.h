@@ -6,8 +6,6 @@
 
 #include <memory>
 
-class QPdfDocument;
-
 namespace Ui {
 class ManualWindow;
 }
@@ -23,14 +21,11 @@ public:
     explicit ManualWindow(const ProgramFolder& folder, QWidget* parent = nullptr);
     ~ManualWindow() override;
 
-    QPdfDocument* document() const { return m_document; }
-
 private:
     void openDocument(const QString& address);
 
     std::unique_ptr<Ui::ManualWindow> m_ui;
     ProgramFolder m_folder;
-    QPdfDocument* m_document;
 };
 
 } // namespace vantorel

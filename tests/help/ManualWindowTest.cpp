@@ -1,5 +1,6 @@
 #include "help/ManualWindow.h"
 #include "help/ManualAddress.h"
+#include "help/ManualView.h"
 
 #include "support/Controls.h"
 #include "support/QtPrinters.h"
@@ -8,10 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -25,15 +25,26 @@ protected:
 
     QString manualPath() const { return QDir(m_program).filePath(kManualFileName); }
 
+    // The PDF, and the pictures of its pages the build draws beside it for the
+    // view that shows pictures.
     void writeManual(int pages) {
         QPdfWriter writer(manualPath());
         writer.setPageSize(QPageSize(QPageSize::A4));
         QPainter painter(&writer);
+        const QString pictures = manualPath().chopped(4);
+        ASSERT_TRUE(QDir().mkpath(pictures));
         for (int p = 0; p < pages; ++p) {
             if (p > 0)
                 writer.newPage();
             painter.drawText(200, 200, QStringLiteral("page %1").arg(p + 1));
+            QImage picture(210, 297, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            ASSERT_TRUE(picture.save(QDir(pictures).filePath(QStringLiteral("page-%1.png").arg(p + 1))));
         }
+    }
+
+    static ManualView* view(const ManualWindow& manual) {
+        return test::control<ManualView>(manual, "manualView");
     }
 
     QTemporaryDir m_dir;
@@ -47,16 +58,13 @@ TEST_F(ManualWindowTest, ShowsTheManualBesideTheProgramPageAfterPageAsWideAsTheW
     EXPECT_EQ(manual.windowTitle(), QStringLiteral("모르윅 지표 설명서"));
     EXPECT_EQ(manual.size(), QSize(1388, 871));
     EXPECT_NE(manual.minimumSize(), manual.maximumSize());
-    ASSERT_EQ(manual.document()->status(), QPdfDocument::Status::Ready);
-    EXPECT_EQ(manual.document()->pageCount(), 3);
-    EXPECT_TRUE(test::control<QPdfView>(manual, "pdfView")->isVisible());
+    EXPECT_EQ(view(manual)->pageCount(), 3);
+    EXPECT_TRUE(view(manual)->isVisible());
     EXPECT_FALSE(test::control<QLabel>(manual, "missingManualLabel")->isVisible());
-    EXPECT_EQ(test::control<QPdfView>(manual, "pdfView")->pageMode(), QPdfView::PageMode::MultiPage);
-    EXPECT_EQ(test::control<QPdfView>(manual, "pdfView")->zoomMode(), QPdfView::ZoomMode::FitToWidth);
-    EXPECT_EQ(test::control<QPdfView>(manual, "pdfView")->geometry(), manual.rect());
+    EXPECT_EQ(view(manual)->geometry(), manual.rect());
 
     manual.resize(900, 600);
-    EXPECT_EQ(test::control<QPdfView>(manual, "pdfView")->geometry(), QRect(0, 0, 900, 600));
+    EXPECT_EQ(view(manual)->geometry(), QRect(0, 0, 900, 600));
 }
 
 TEST_F(ManualWindowTest, WithoutAReadableManualItShowsItsOwnPageNamingTheFile) {
@@ -83,7 +91,7 @@ TEST_F(ManualWindowTest, WithoutAReadableManualItShowsItsOwnPageNamingTheFile) {
         ManualWindow manual{ProgramFolder(m_program)};
         manual.show();
         EXPECT_TRUE(test::control<QLabel>(manual, "missingManualLabel")->isVisible()) << c.what;
-        EXPECT_FALSE(test::control<QPdfView>(manual, "pdfView")->isVisible()) << c.what;
+        EXPECT_FALSE(view(manual)->isVisible()) << c.what;
         EXPECT_EQ(test::control<QLabel>(manual, "missingManualLabel")->geometry(), manual.rect()) << c.what;
         const QString text = test::control<QLabel>(manual, "missingManualLabel")->text();
         EXPECT_TRUE(text.startsWith(c.says)) << c.what << ": " << text.toStdString();
@@ -97,9 +105,9 @@ TEST_F(ManualWindowTest, AFolderNameWithAddressCharactersIsTakenLiterally) {
     writeManual(1);
     ManualWindow manual{ProgramFolder(m_program)};
     manual.show();
-    EXPECT_TRUE(test::control<QPdfView>(manual, "pdfView")->isVisible())
+    EXPECT_TRUE(view(manual)->isVisible())
         << test::control<QLabel>(manual, "missingManualLabel")->text().toStdString();
-    EXPECT_EQ(manual.document()->pageCount(), 1);
+    EXPECT_EQ(view(manual)->pageCount(), 1);
 }
 
 TEST_F(ManualWindowTest, TwoWindowsAreIndependent) {
@@ -108,12 +116,12 @@ TEST_F(ManualWindowTest, TwoWindowsAreIndependent) {
     ManualWindow second{ProgramFolder(m_program)};
     first.show();
     second.show();
-    EXPECT_NE(first.document(), second.document());
+    EXPECT_NE(view(first), view(second));
     first.close();
     EXPECT_FALSE(first.isVisible());
     EXPECT_TRUE(second.isVisible());
-    EXPECT_EQ(second.document()->pageCount(), 2);
-    EXPECT_EQ(first.document()->pageCount(), 2);
+    EXPECT_EQ(view(second)->pageCount(), 2);
+    EXPECT_EQ(view(first)->pageCount(), 2);
 }
 
 } // namespace
