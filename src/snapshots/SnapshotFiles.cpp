@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/Error.h"
 #include "snapshots/Base64.h"
+#include "snapshots/CodePage949.h"
 #include "snapshots/Utf8.h"
 
 #include <QDir>
@@ -138,14 +139,7 @@ QString decodeSnapshotText(const QByteArray& payload) {
     // A byte-order mark stays the first character of the header line.
     if (std::optional<QString> text = decodeStrictUtf8(payload))
         return std::move(*text);
-    // "windows-949" is the real code page (Unified Hangul Code included); Qt's
-    // "CP949" would be IBM-949.
-    // The decoder holds back a lead byte at the very end instead of substituting
-    // it; a line feed after it makes it decode (to the substitute) and is cut again.
-    QStringDecoder cp949("windows-949", QStringDecoder::Flag::Stateless);
-    QString fallback = cp949.decode(payload + '\n');
-    fallback.chop(1);
-    return fallback;
+    return decodeCodePage949(payload);
 }
 
 std::vector<SnapshotLine> snapshotLines(QStringView text) {

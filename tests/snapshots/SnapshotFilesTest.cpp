@@ -1,6 +1,7 @@
 #include "snapshots/SnapshotFiles.h"
 #include "Envelope.h"
 #include "snapshots/Base64.h"
+#include "snapshots/CodePage949.h"
 #include "snapshots/Utf8.h"
 #include "support/QtPrinters.h"
 #include "support/Vectors.h"
@@ -112,7 +113,6 @@ TEST(SnapshotText, StrictUtf8DecidesWhenCodePage949IsUsed) {
             continue;
         const QByteArray bytes = QByteArray::fromHex(cols[0]);
         const QString text = decodeSnapshotText(bytes);
-        QStringDecoder cp949("windows-949", QStringDecoder::Flag::Stateless);
         QString expected;
         if (cols[1] == "valid") {
             for (const QByteArray& cp : cols[2].split(' ')) {
@@ -120,7 +120,7 @@ TEST(SnapshotText, StrictUtf8DecidesWhenCodePage949IsUsed) {
                 expected += QStringView(units);
             }
         } else {
-            expected = QString(cp949.decode(bytes + '\n')).chopped(1);
+            expected = decodeCodePage949(bytes);
         }
         EXPECT_EQ(text, expected) << cols[0].toStdString() << " " << cols[1].toStdString();
         ++checked;
