@@ -1,7 +1,9 @@
 #include "app/Program.h"
 
 #include "app/LoginWindow.h"
+#include "app/ParentConsole.h"
 #include "common/DesktopUrlOpener.h"
+#include "common/Diagnostics.h"
 #include "common/Error.h"
 #include "common/KoreanLocale.h"
 #include "common/Leftovers.h"
@@ -11,7 +13,6 @@
 #include "common/WindowStyle.h"
 #include "help/ServiceClockCheck.h"
 #include "log/CrashReport.h"
-#include "log/Diagnostics.h"
 #include "log/Log.h"
 #include "log/LogHandler.h"
 #include "log/LogWriter.h"
@@ -112,6 +113,8 @@ void tellOfCrashes(const QStringList& reports, const ProgramFolder& folder, QWid
 } // namespace
 
 std::optional<int> answerCommandLine(int argc, char* argv[]) {
+    if (argc > 1)
+        writeToParentConsole();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--diagnostics") == 0) {
             if (i + 1 >= argc) {
@@ -179,7 +182,9 @@ int runProgram(Messages& messages, const Clock& clock, Config config) {
     QObject::connect(instance.get(), &SingleInstance::showRequested, &login, &LoginWindow::bringForward);
     login.show();
     tellOfCrashes(crashes, folder, &login);
-    const QuitOnSignal quitOnSignal;
+    QuitOnSignal quitOnSignal;
+    // Closing the windows keeps what the main window keeps when the member closes it.
+    QObject::connect(&quitOnSignal, &QuitOnSignal::sessionEnding, [] { QApplication::closeAllWindows(); });
     const int code = QApplication::exec();
     qCInfo(lcApp) << "vantorel ends with exit code" << code;
     return code;

@@ -59,7 +59,7 @@ void ArchiveKeeper::report(const QString& text) {
 void ArchiveKeeper::start(int days) {
     m_keeping = true;
     m_pool.start([this, days] {
-        giveThreadAlternateSignalStack();
+        prepareThreadForCrashReport();
         if (!m_writer)
             m_writer = std::make_shared<DayArchiveWriter>(m_archive);
         QString why;
@@ -106,7 +106,7 @@ void ArchiveKeeper::keep(const QString& fileName, std::shared_ptr<const Snapshot
     else
         m_heldBytes += bytes;
     m_pool.start([this, fileName, snapshot = std::move(snapshot), bytes] {
-        giveThreadAlternateSignalStack();
+        prepareThreadForCrashReport();
         // The index is written once the files handed over are in: a minute's
         // two files usually come together and cost one index.
         const bool last = --m_queued == 0;

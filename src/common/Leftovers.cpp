@@ -1,15 +1,12 @@
 #include "common/Leftovers.h"
 
+#include "common/Processes.h"
 #include "common/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <cerrno>
-#include <csignal>
-#include <unistd.h>
 
 namespace vantorel {
 
@@ -29,11 +26,10 @@ QStringList removeLeftovers(const ProgramFolder& folder, const QString& tempFold
     const QDir temp(tempFolder);
     for (const QFileInfo& info : temp.entryInfoList({QStringLiteral("vantorel-replay-*")}, QDir::Dirs)) {
         const QRegularExpressionMatch match = replay.match(info.fileName());
-        if (!match.hasMatch() || info.ownerId() != ::getuid())
+        if (!match.hasMatch() || !ownedByThisUser(info))
             continue;
-        const pid_t pid = static_cast<pid_t>(match.captured(1).toLongLong());
         // A process of that id runs (ours, or another that took the id): leave it.
-        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
+        if (!processHasEnded(match.captured(1).toLongLong()))
             continue;
         if (QDir(info.filePath()).removeRecursively())
             removed << info.filePath();

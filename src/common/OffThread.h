@@ -24,7 +24,7 @@ void runOffThread(QObject* context, std::function<Result()> work, std::function<
     });
     watcher->setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-        giveThreadAlternateSignalStack();
+        prepareThreadForCrashReport();
         promise->start();
         promise->addResult(work());
         promise->finish();

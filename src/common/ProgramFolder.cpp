@@ -2,19 +2,14 @@
 
 #include "common/Error.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace vantorel {
 
 namespace {
 
 const QString kSettingsFileName = QStringLiteral("settings.ini");
-
-// An installed program's own files, relative to its executable's folder.
-const QString kInstalledFiles = QStringLiteral("../share/vantorel");
 
 QString clean(const QString& path) {
     return QDir::cleanPath(path);
@@ -31,23 +26,17 @@ ProgramFolder::ProgramFolder(QString programFiles, QString config, QString data,
     , m_data(clean(data))
     , m_portable(portable) {}
 
-ProgramFolder ProgramFolder::ofExecutable() {
-    return choose(QCoreApplication::applicationDirPath(),
-                  QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
-                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-}
-
 ProgramFolder ProgramFolder::choose(const QString& programFolder, const QString& configLocation,
                                     const QString& dataLocation) {
     const QDir program(programFolder);
-    const QString installedFiles = program.filePath(kInstalledFiles);
-    // Root may write /usr/bin: an installed program still keeps to the user's folders.
-    const bool installed = QFileInfo(installedFiles).isDir();
+    const std::optional<QString> installedFiles = installedProgramFiles(programFolder);
+    // An administrator may write where programs are installed: an installed
+    // program still keeps to the user's folders.
     const bool portable = QFileInfo(program.filePath(kSettingsFileName)).isFile() ||
-                          (!installed && QFileInfo(programFolder).isWritable());
+                          (!installedFiles && QFileInfo(programFolder).isWritable());
     if (portable)
         return ProgramFolder(programFolder);
-    return ProgramFolder(installed ? installedFiles : programFolder, configLocation, dataLocation, false);
+    return ProgramFolder(installedFiles.value_or(programFolder), configLocation, dataLocation, false);
 }
 
 QString ProgramFolder::settingsFile() const {

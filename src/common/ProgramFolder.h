@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vantorel {
 
 // Where the program's files live. Portable: a settings.ini beside the
@@ -16,8 +18,14 @@ public:
     explicit ProgramFolder(QString path);
 
     // The folders of the running executable, by the rule above; the user's
-    // locations come from QStandardPaths (the application's name must be set).
+    // locations come from QStandardPaths (the application's name must be set):
+    // on Windows settings roam with the member (%APPDATA%), the data stays on
+    // the PC (%LOCALAPPDATA%).
     static ProgramFolder ofExecutable();
+    // Where an installed program in `programFolder` keeps its own files, or
+    // nothing when it is not installed: share/vantorel beside its bin folder on
+    // Linux; on Windows the folder itself, when it lies under Program Files.
+    static std::optional<QString> installedProgramFiles(const QString& programFolder);
     // The same rule for an executable in `programFolder`, the user's config and
     // data locations given.
     static ProgramFolder choose(const QString& programFolder, const QString& configLocation,

@@ -47,7 +47,7 @@ quint64 DayIndex::beginReading(const QString& fileName) {
 void DayIndex::update(const QString& fileName, std::shared_ptr<const SnapshotRead> snapshot) {
     const quint64 generation = beginReading(fileName);
     m_pool.start([this, fileName, generation, snapshot = std::move(snapshot)] {
-        giveThreadAlternateSignalStack();
+        prepareThreadForCrashReport();
         if (snapshot)
             read(fileName, generation, *snapshot);
         else

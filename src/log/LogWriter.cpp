@@ -141,7 +141,7 @@ void LogWriter::flush() {
 }
 
 void LogWriter::run() {
-    giveThreadAlternateSignalStack();
+    prepareThreadForCrashReport();
     std::deque<Line> batch;
     for (;;) {
         {

@@ -578,7 +578,7 @@ void MainWindow::checkAutoRun() {
     const Clock* clock = &m_ctx.clock;
     const QString folder = m_ctx.folder.dataFolder();
     m_pool.start([this, gate, clock, folder] {
-        giveThreadAlternateSignalStack();
+        prepareThreadForCrashReport();
         if (gate->closed())
             return;
         const QDateTime now = clock->now();

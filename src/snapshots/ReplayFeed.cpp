@@ -47,7 +47,7 @@ void ReplayFeed::pass() {
         return;
     m_copying = true;
     m_pool.start([this, from = m_next, now, recording = m_recording, folder = m_folder, prepare = m_prepare] {
-        giveThreadAlternateSignalStack();
+        prepareThreadForCrashReport();
         QStringList files;
         QStringList problems;
         QDateTime next = from;

@@ -23,7 +23,7 @@ void SnapshotArrivals::add(const QString& fileName) {
     ++m_notHandedOn[fileName];
     const QString path = QDir(m_folder).filePath(fileName);
     m_pool.start([this, fileName, path] {
-        giveThreadAlternateSignalStack();
+        prepareThreadForCrashReport();
         auto snapshot = std::make_shared<const SnapshotRead>(readSnapshot(path));
         // Dropped with this object if it is gone by then (it waits for its reads).
         QMetaObject::invokeMethod(

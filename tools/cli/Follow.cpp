@@ -4,6 +4,7 @@
 #include "Output.h"
 #include "common/Clock.h"
 #include "common/ExchangeCalendar.h"
+#include "common/QuitOnSignal.h"
 #include "snapshots/DownloadPlan.h"
 #include "snapshots/DownloadScheduler.h"
 #include "snapshots/SnapshotFiles.h"
@@ -14,13 +15,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
-#include <unistd.h>
 
 namespace vantorel::cli {
 
@@ -29,29 +27,6 @@ namespace {
 // How long past --until a follower whose day is not complete waits for its
 // missing minutes, or for the data server to come back, before it gives up.
 constexpr int kGraceSeconds = 60;
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
-// SIGINT and SIGTERM end the event loop, so that the engine is stopped and no
-// part file is left behind.
-std::unique_ptr<QSocketNotifier> quitOnSignals() {
-    if (::pipe(signalPipe) != 0)
-        return nullptr;
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] { QCoreApplication::exit(0); });
-    return notifier;
-}
 
 int failure(const QString& text) {
     err(QStringLiteral("vantorel-cli follow: ") + text);
@@ -258,9 +233,9 @@ int follow(QStringList args, bool json) {
     QTimer endCheck;
     endCheck.setInterval(100);
     QObject::connect(&endCheck, &QTimer::timeout, endIfDone);
-    const std::unique_ptr<QSocketNotifier> signalWatch = quitOnSignals();
-    if (!signalWatch)
-        return failure(QStringLiteral("cannot watch for signals"));
+    // SIGINT and SIGTERM (Ctrl+C and the console's close on Windows) end the
+    // event loop, so that the engine is stopped and no part file is left behind.
+    const QuitOnSignal quitOnSignal;
 
     engine.start();
     scheduler.start();

@@ -1,0 +1,7 @@
+#include "app/ParentConsole.h"
+
+namespace vantorel {
+
+void writeToParentConsole() {}
+
+} // namespace vantorel
