@@ -21,10 +21,28 @@ namespace {
 constexpr int kLargestPageSide = 8000;
 constexpr int kPageGap = 8;
 
+// The page pictures in the folder, in the order of their numbers.
+QStringList pagePictures(const QString& folder) {
+    static const QRegularExpression name(QStringLiteral("^page-(\\d{1,6})\\.png$"));
+    QList<std::pair<int, QString>> numbered;
+    const QDir dir(folder);
+    for (const QString& file : dir.entryList({QStringLiteral("page-*.png")}, QDir::Files)) {
+        if (const QRegularExpressionMatch match = name.match(file); match.hasMatch())
+            numbered.append({match.captured(1).toInt(), dir.filePath(file)});
+    }
+    std::sort(numbered.begin(), numbered.end());
+    QStringList files;
+    for (const auto& [number, file] : std::as_const(numbered))
+        files << file;
+    return files;
+}
+
+} // namespace
+
 // The pages drawn one below the other, each as wide as the strip.
-class PageStrip : public QWidget {
+class ManualPageStrip : public QWidget {
 public:
-    explicit PageStrip(QWidget* parent)
+    explicit ManualPageStrip(QWidget* parent)
         : QWidget(parent) {}
 
     void setPages(QList<QImage> pages) {
@@ -62,9 +80,9 @@ private:
 };
 
 // Keeps the strip as wide as the view, however the window is sized.
-class PageArea : public QScrollArea {
+class ManualPageArea : public QScrollArea {
 public:
-    PageArea(QWidget* parent, PageStrip* strip)
+    ManualPageArea(QWidget* parent, ManualPageStrip* strip)
         : QScrollArea(parent)
         , m_strip(strip) {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -86,30 +104,12 @@ protected:
     }
 
 private:
-    PageStrip* m_strip;
+    ManualPageStrip* m_strip;
 };
 
-// The page pictures in the folder, in the order of their numbers.
-QStringList pagePictures(const QString& folder) {
-    static const QRegularExpression name(QStringLiteral("^page-(\\d{1,6})\\.png$"));
-    QList<std::pair<int, QString>> numbered;
-    const QDir dir(folder);
-    for (const QString& file : dir.entryList({QStringLiteral("page-*.png")}, QDir::Files)) {
-        if (const QRegularExpressionMatch match = name.match(file); match.hasMatch())
-            numbered.append({match.captured(1).toInt(), dir.filePath(file)});
-    }
-    std::sort(numbered.begin(), numbered.end());
-    QStringList files;
-    for (const auto& [number, file] : std::as_const(numbered))
-        files << file;
-    return files;
-}
-
-} // namespace
-
 struct ManualView::Pages {
-    PageArea* area = nullptr;
-    PageStrip* strip = nullptr;
+    ManualPageArea* area = nullptr;
+    ManualPageStrip* strip = nullptr;
 };
 
 ManualView::ManualView(QWidget* parent)
@@ -117,8 +117,8 @@ ManualView::ManualView(QWidget* parent)
     , m_pages(std::make_unique<Pages>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_pages->strip = new PageStrip(nullptr);
-    m_pages->area = new PageArea(this, m_pages->strip);
+    m_pages->strip = new ManualPageStrip(nullptr);
+    m_pages->area = new ManualPageArea(this, m_pages->strip);
     m_pages->area->setObjectName(QStringLiteral("pageArea"));
     m_pages->area->setAccessibleName(QStringLiteral("설명서"));
     layout->addWidget(m_pages->area);

@@ -91,11 +91,14 @@ bool claimReport() {
 
 // The return addresses from `context` on, found through the x64 unwind tables
 // every module carries (MinGW's GCC writes them too).
-void putStack(int fd, CONTEXT context) {
-    for (int depth = 0; depth < kMostFrames && context.Rip != 0; ++depth) {
-        put(fd, "0x");
-        putNumber(fd, context.Rip, 16);
-        put(fd, "\n");
+// The frames before `skip` are the handler's own.
+void putStack(int fd, CONTEXT context, int skip) {
+    for (int depth = 0; depth < kMostFrames + skip && context.Rip != 0; ++depth) {
+        if (depth >= skip) {
+            put(fd, "0x");
+            putNumber(fd, context.Rip, 16);
+            put(fd, "\n");
+        }
         DWORD64 imageBase = 0;
         PRUNTIME_FUNCTION function = ::RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr);
         if (function) {
@@ -187,7 +190,8 @@ void writeReport(const EXCEPTION_RECORD* record, const CONTEXT& context) {
     put(fd, "\nthread: ");
     putNumber(fd, ::GetCurrentThreadId());
     put(fd, "\nbacktrace:\n");
-    putStack(fd, context);
+    // std::terminate's context is taken inside onTerminate: its own frame goes.
+    putStack(fd, context, record ? 0 : 1);
     put(fd, "modules:\n");
     putModules(fd);
     put(fd, "last lines:\n");
@@ -234,8 +238,9 @@ void describeCurrentException() {
         ::RtlCaptureContext(&context);
         writeReport(nullptr, context);
     }
-    // abort() would ask the member through a box in some runtimes: end now.
-    ::TerminateProcess(::GetCurrentProcess(), 3);
+    // abort() would ask the member through a box in some runtimes: end now,
+    // with the status the C runtime's abort ends a process with.
+    ::TerminateProcess(::GetCurrentProcess(), 0xC0000409);
 }
 
 } // namespace

@@ -61,6 +61,8 @@ void takeSymbol(void* data, uintptr_t, const char* name, uintptr_t, uintptr_t) {
 // no call to let go of it): each module is read once, when a report is finished.
 struct ModuleSymbols::Readers {
     struct Module {
+        // The name libbacktrace opens the file by, when it first reads it.
+        QByteArray fileName;
         backtrace_state* state = nullptr;
         std::uintptr_t preferredBase = 0;
     };
@@ -78,8 +80,10 @@ SourcePlace ModuleSymbols::lookUp(const QString& path, std::uintptr_t base, std:
     Readers::Module& module = it->second;
     if (added) {
         module.preferredBase = preferredBase(path);
-        // libbacktrace opens the file by its name in the system's code page.
-        module.state = backtrace_create_state(QFile::encodeName(path).constData(), 0, ignoreError, nullptr);
+        // libbacktrace opens the file by its name in the system's code page,
+        // and keeps the name to open it when it is first asked.
+        module.fileName = QFile::encodeName(path);
+        module.state = backtrace_create_state(module.fileName.constData(), 0, ignoreError, nullptr);
     }
     if (!module.state || module.preferredBase == 0)
         return place;

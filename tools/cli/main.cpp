@@ -57,8 +57,14 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 using namespace vantorel;
 
@@ -365,6 +371,11 @@ int sms(QStringList args, bool json) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+    // The output is the same bytes as on Linux: lines end in "\n", never "\r\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     // Only a picture needs the GUI's fonts; it is drawn offscreen, without a display.
     const QStringList raw = [&] {
         QStringList list;
