@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,15 +22,33 @@ using test::DrivenProgram;
 class ProgramCopy {
 public:
     ProgramCopy() {
-        for (const char* name : {"vantorel", "program_driver"}) {
-            const QString tool = QString::fromLatin1(name);
-            if (!QFile::copy(test::toolPath(tool), QDir(m_folder.path()).filePath(tool)))
-                throw std::runtime_error("cannot copy " + tool.toStdString());
+#ifdef Q_OS_WIN
+        // A Windows program brings its DLLs and Qt's plugins beside it.
+        const QDir bin(QCoreApplication::applicationDirPath());
+        QStringList files{QStringLiteral("vantorel.exe"), QStringLiteral("program_driver.exe")};
+        files += bin.entryList({QStringLiteral("*.dll")}, QDir::Files);
+        for (const QString& folder :
+             {QStringLiteral("platforms"), QStringLiteral("styles"), QStringLiteral("sqldrivers"),
+              QStringLiteral("tls"), QStringLiteral("translations")}) {
+            QDir().mkpath(QDir(m_folder.path()).filePath(folder));
+            for (const QString& name : QDir(bin.filePath(folder)).entryList(QDir::Files))
+                files << folder + u'/' + name;
+        }
+#else
+        const QStringList files{QStringLiteral("vantorel"), QStringLiteral("program_driver")};
+#endif
+        for (const QString& file : files) {
+            if (!QFile::copy(test::toolPath(file), QDir(m_folder.path()).filePath(file)))
+                throw std::runtime_error("cannot copy " + file.toStdString());
         }
     }
 
-    QString path() const { return m_folder.path(); }
-    QString file(const QString& name) const { return QDir(m_folder.path()).filePath(name); }
+    QString path() const {
+        return m_folder.path();
+    }
+    QString file(const QString& name) const {
+        return QDir(m_folder.path()).filePath(name);
+    }
 
     // Starts the real program in this folder to its end: its exit code.
     int startProgram() const {
@@ -105,6 +124,7 @@ TEST(SingleInstance, CopiesInTwoFoldersRunSideBySide) {
     EXPECT_EQ(second.finish(), 0);
 }
 
+#ifdef Q_OS_UNIX
 // SIGTERM and SIGINT end the run the normal way: a clean exit, and the log of
 // the day closes with the program's last line.
 TEST(ProgramEnd, ATerminationSignalEndsTheRunWithItsLastLine) {
@@ -129,6 +149,7 @@ TEST(ProgramEnd, ATerminationSignalEndsTheRunWithItsLastLine) {
             << log.toStdString();
     }
 }
+#endif
 
 // An earlier run that crashed (a real process, crashed on purpose) is told of
 // once, at the next start, and its notice opens the 기록 window.

@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 namespace vantorel {
 namespace {
@@ -37,6 +39,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
+#ifdef Q_OS_UNIX
 // While it lives, this thread obeys file permissions even as root (the suite
 // runs as root in CI), so that a file can be made unreadable.
 class FilePermissionsObeyed {
@@ -59,6 +62,7 @@ private:
     __user_cap_data_struct m_saved[2]{};
     bool m_lowered = false;
 };
+#endif
 
 TEST_F(ProfileIni, AnyLatin1IdRoundTripsExactly) {
     const QString ids[] = {
@@ -141,6 +145,7 @@ TEST_F(ProfileIni, CreatesTheFileAndReportsAWriteFailure) {
     EXPECT_NO_THROW(removeProfileKey(unwritable, kSection, kKey)); // nothing to remove
 }
 
+#ifdef Q_OS_UNIX
 TEST_F(ProfileIni, AFileThatCannotBeReadIsNeverOverwritten) {
     const QByteArray before = "[Other]\r\nA=1\r\n[UserSettings]\r\nUserID=\"old\"\r\n";
     writeRaw(before);
@@ -162,6 +167,7 @@ TEST_F(ProfileIni, AFileThatCannotBeReadIsNeverOverwritten) {
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readRaw(), before);
 }
+#endif
 
 TEST_F(ProfileIni, LinesNotChangedKeepTheirBytesAndEncoding) {
     // Code page 949 text of another program, mixed line endings, no final one.

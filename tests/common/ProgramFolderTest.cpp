@@ -12,11 +12,12 @@
 namespace vantorel {
 namespace {
 
-// An executable's folder (bin), maybe with an installed program's share folder
-// beside it and a settings.ini in it, and the user's locations elsewhere.
+// An executable's folder (bin), maybe installed (with its share folder beside
+// it on Linux, under Program Files on Windows) and a settings.ini in it, and the
+// user's locations elsewhere.
 struct FolderCase {
     const char* name;
-    bool installed;    // ../share/vantorel exists
+    bool installed;
     bool settingsFile; // bin/settings.ini exists
     bool portable;
 };
@@ -31,11 +32,20 @@ TEST_P(ProgramFolderRule, KeepsEverythingBesideTheProgramOnlyInThePortableMode) 
     const FolderCase& c = GetParam();
     QTemporaryDir root;
     const QDir top(root.path());
+#ifdef Q_OS_WIN
+    const QString programFiles = top.filePath(QStringLiteral("Program Files"));
+    qputenv("ProgramW6432", QDir::toNativeSeparators(programFiles).toLocal8Bit());
+    const QString bin = c.installed ? QDir(programFiles).filePath(QStringLiteral("Vantorel"))
+                                    : top.filePath(QStringLiteral("bin"));
+    const QString installedFiles = bin;
+#else
     const QString bin = top.filePath(QStringLiteral("usr/bin"));
-    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString installedFiles = top.filePath(QStringLiteral("usr/share/vantorel"));
     if (c.installed) {
-        ASSERT_TRUE(QDir().mkpath(top.filePath(QStringLiteral("usr/share/vantorel"))));
+        ASSERT_TRUE(QDir().mkpath(installedFiles));
     }
+#endif
+    ASSERT_TRUE(QDir().mkpath(bin));
     if (c.settingsFile) {
         QFile settings(QDir(bin).filePath(QStringLiteral("settings.ini")));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -53,8 +63,7 @@ TEST_P(ProgramFolderRule, KeepsEverythingBesideTheProgramOnlyInThePortableMode) 
     EXPECT_EQ(folder.lockFile(), configHome + QStringLiteral("/vantorel.lock"));
     EXPECT_EQ(folder.dataLocation(), dataHome);
     EXPECT_EQ(folder.dataFolder(), dataHome + QStringLiteral("/Data"));
-    EXPECT_EQ(folder.programFiles(),
-              c.installed && !c.portable ? top.filePath(QStringLiteral("usr/share/vantorel")) : bin);
+    EXPECT_EQ(folder.programFiles(), c.installed && !c.portable ? installedFiles : bin);
 
     folder.create();
     EXPECT_TRUE(QFileInfo(configHome).isDir());
@@ -69,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(, ProgramFolderRule,
                          ::testing::Values(
                              // A build tree, or a copy unpacked into the member's own folder.
                              FolderCase{"WritableFolder", false, false, true},
-                             // Root may write /usr/bin; an installed program still uses the user's folders.
+                             // Root may write /usr/bin, an administrator Program Files; an
+                             // installed program still uses the user's folders.
                              FolderCase{"InstalledInAWritableFolder", true, false, false},
                              FolderCase{"InstalledWithSettingsBesideIt", true, true, true},
                              FolderCase{"SettingsBesideIt", false, true, true}),

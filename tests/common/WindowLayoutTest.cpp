@@ -114,6 +114,7 @@ TEST_F(WindowLayoutTest, ColumnWidthsComeBackWithTheirWindows) {
                                 {QStringLiteral("buyGrid"), {{0, 2000}}}}));
 }
 
+#ifdef Q_OS_UNIX
 // A named pipe in the layout's place is never opened (that would wait for a
 // writer as the main window opens) and never replaced.
 TEST_F(WindowLayoutTest, ANamedPipeIsDamageNotAWait) {
@@ -123,6 +124,7 @@ TEST_F(WindowLayoutTest, ANamedPipeIsDamageNotAWait) {
     EXPECT_FALSE(read.write(path()));
     EXPECT_FALSE(QFileInfo(path()).isFile());
 }
+#endif
 
 // A file listing thousands of single-stock windows opens only the first few,
 // in the file's order, instead of a window for each at sign-in.

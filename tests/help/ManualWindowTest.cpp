@@ -100,7 +100,12 @@ TEST_F(ManualWindowTest, WithoutAReadableManualItShowsItsOwnPageNamingTheFile) {
 }
 
 TEST_F(ManualWindowTest, AFolderNameWithAddressCharactersIsTakenLiterally) {
+    // Windows allows no "?" in a file's name; "#" and "%" are there too.
+#ifdef Q_OS_WIN
+    m_program = QDir(m_dir.path()).filePath(QStringLiteral("C# 100% 정말"));
+#else
     m_program = QDir(m_dir.path()).filePath(QStringLiteral("C# 100% 정말?"));
+#endif
     ASSERT_TRUE(QDir().mkpath(m_program));
     writeManual(1);
     ManualWindow manual{ProgramFolder(m_program)};

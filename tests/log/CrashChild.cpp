@@ -12,13 +12,12 @@
 #include <QCoreApplication>
 
 #include <barrier>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 // Under AddressSanitizer the handler being tried must have the fatal signals
 // to itself: the sanitizer's own handler would end the process first.
@@ -68,7 +67,7 @@ volatile bool g_deeper = true;
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
         for (;;)
-            ::pause();
+            std::this_thread::sleep_for(std::chrono::hours(1));
     }
     *g_nowhere = 1;
 }

@@ -1,6 +1,7 @@
 #include "common/Leftovers.h"
 
 #include "common/ProgramFolder.h"
+#include "support/ToolProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,11 +23,13 @@ TEST(Leftovers, RemovesDataAndTheReplayFoldersOfProcessesGone) {
     ASSERT_TRUE(QDir().mkpath(folder.dataFolder()));
     QFile(QDir(folder.dataFolder()).filePath(QStringLiteral("B20261211_0901.dat")))
         .open(QIODevice::WriteOnly);
-    // A process that has ended: its id is free.
+    // A process that has ended: its id is free. (The crash child asked nothing
+    // ends at once.)
     QProcess ended;
-    ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    ended.start(test::toolPath(QStringLiteral("crash_child")), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
     ASSERT_TRUE(ended.waitForFinished());
-    const qint64 deadPid = ended.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(deadPid, 0);
     const QString dead = QDir(temp).filePath(QStringLiteral("vantorel-replay-%1-abcdef").arg(deadPid));
     const QString live = QDir(temp).filePath(

@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 using namespace vantorel;
 
 namespace {
@@ -55,9 +52,11 @@ TEST(LogSecrets, NoRegisteredSecretReachesALine) {
     }
     const QByteArray file = fileBytes(QDir(dir.path()).filePath(LogWriter::fileName(QDate::currentDate())));
     const QString recentPath = dir.filePath(QStringLiteral("recent"));
-    const int fd = ::open(QFile::encodeName(recentPath).constData(), O_WRONLY | O_CREAT, 0600);
-    writeRecentLogLines(fd);
-    ::close(fd);
+    {
+        QFile recentFile(recentPath);
+        ASSERT_TRUE(recentFile.open(QIODevice::WriteOnly));
+        writeRecentLogLines(recentFile.handle());
+    }
     const QByteArray recent = fileBytes(recentPath);
     for (const QByteArray& bytes : {file, recent}) {
         EXPECT_EQ(bytes.count('\n') >= 5, true) << bytes.toStdString();

@@ -14,9 +14,6 @@
 #include <QProcess>
 #include <QUrl>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace vantorel {
 namespace {
 
@@ -131,9 +128,11 @@ TEST_F(SecretsInTheLogTest, NoSecretReachesTheLogTheCrashReportOrTheBundle) {
     ASSERT_TRUE(log.contains("vantorel.memberdb:")) << log.toStdString();
 
     const QString recentPath = m_folder.filePath(QStringLiteral("recent"));
-    const int fd = ::open(QFile::encodeName(recentPath).constData(), O_WRONLY | O_CREAT, 0600);
-    writeRecentLogLines(fd);
-    ::close(fd);
+    {
+        QFile recentFile(recentPath);
+        ASSERT_TRUE(recentFile.open(QIODevice::WriteOnly));
+        writeRecentLogLines(recentFile.handle());
+    }
     const QString bundle = m_folder.filePath(QStringLiteral("bundle.tar.gz"));
     writeDiagnostics(m_context->folder, QString(), bundle);
     QProcess tar;

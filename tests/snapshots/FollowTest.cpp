@@ -136,11 +136,17 @@ TEST(Follow, CatchesUpWheneverTheServerComesBackAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(stored, (QStringList{buyFileName(today(QStringLiteral("0905"))),
                                    sellFileName(today(QStringLiteral("0905")))}));
 
+#ifdef Q_OS_UNIX
     ::kill(pid_t(follower.process().processId()), SIGTERM);
     ASSERT_TRUE(follower.process().waitForFinished(5000));
     EXPECT_EQ(follower.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(follower.process().exitCode(), 0);
     EXPECT_EQ(out.entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+#else
+    // Another process's Ctrl+C reaches only a console it shares: ended here.
+    follower.process().kill();
+    ASSERT_TRUE(follower.process().waitForFinished(5000));
+#endif
     EXPECT_EQ(out.entryList({QStringLiteral("*.dat")}, QDir::Files).size(), 2 * 90);
 }
 

@@ -8,6 +8,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#ifdef Q_OS_WIN
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <QThread>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -138,8 +144,27 @@ void MemberDb::control(const QString& command) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QStringLiteral(VANTOREL_SOURCE_DIR "/scripts/memberdb"), {command, m_dir});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    const bool finished = process.waitForFinished(60000);
+#ifdef Q_OS_WIN
+    // Under Wine the Linux script runs, but its exit code does not come back:
+    // the server's port tells whether it did what it was asked.
+    (void)finished;
+    const bool wantListening = command == QLatin1String("start");
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        QTcpSocket probe;
+        probe.connectToHost(m_host, quint16(m_port));
+        const bool listening = probe.waitForConnected(1000);
+        if (listening == wantListening)
+            return;
+        if (deadline.hasExpired())
+            throw std::runtime_error("scripts/memberdb " + command.toStdString() + " failed");
+        QThread::msleep(200);
+    }
+#else
+    if (!finished || process.exitCode() != 0)
         throw std::runtime_error("scripts/memberdb " + command.toStdString() + " failed");
+#endif
 }
 
 void MemberDb::stop() {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -35,6 +36,17 @@ ToolRun runTool(const QString& name, const QStringList& arguments, int timeoutMs
 }
 
 void makeLocalCertificate(const QString& certificateFile, const QString& keyFile) {
+#ifdef Q_OS_WIN
+    // Wine passes neither the output nor the exit code of a Linux program back:
+    // the certificate the build made for the local stack serves as well.
+    const QDir made(QStringLiteral(VANTOREL_STACK_TLS_DIR));
+    QFile::remove(certificateFile);
+    QFile::remove(keyFile);
+    if (!QFile::copy(made.filePath(QStringLiteral("localhost.crt")), certificateFile) ||
+        !QFile::copy(made.filePath(QStringLiteral("localhost.key")), keyFile))
+        throw std::runtime_error("no certificate in " VANTOREL_STACK_TLS_DIR);
+    return;
+#endif
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),

@@ -139,6 +139,7 @@ TEST_F(WatchListFileTest, AnUnreadableFileIsNeverOverwritten) {
     EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
+#ifdef Q_OS_UNIX
 // A named pipe is never opened: that would wait for a writer, at sign-in.
 TEST_F(WatchListFileTest, ANamedPipeIsRefusedWithoutWaitingOnIt) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
@@ -148,6 +149,7 @@ TEST_F(WatchListFileTest, ANamedPipeIsRefusedWithoutWaitingOnIt) {
     EXPECT_TRUE(list.add(QStringLiteral("005930")).isEmpty());
     EXPECT_FALSE(QFileInfo(path()).isFile());
 }
+#endif
 
 // The live and the replay window each have a list on the one file: what one
 // writes, the other reads, and neither writes back what it did not see.
