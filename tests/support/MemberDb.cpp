@@ -10,6 +10,7 @@
 
 #ifdef Q_OS_WIN
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <QThread>
 #endif
@@ -141,28 +142,32 @@ QList<QSqlRecord> MemberDb::sql(const QString& statement, const QVariantList& va
 void MemberDb::control(const QString& command) {
     // The admin connection does not survive a restart.
     QSqlDatabase::database(m_connection, false).close();
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral(VANTOREL_SOURCE_DIR "/scripts/memberdb"), {command, m_dir});
-    const bool finished = process.waitForFinished(60000);
+    const QString script = QStringLiteral(VANTOREL_SOURCE_DIR "/scripts/memberdb");
 #ifdef Q_OS_WIN
-    // Under Wine the Linux script runs, but its exit code does not come back:
-    // the server's port tells whether it did what it was asked.
-    (void)finished;
-    const bool wantListening = command == QLatin1String("start");
+    // Under Wine the Linux script runs, but neither its output nor its exit
+    // code comes back, and a process handle closed early would end it before
+    // it has written down its server: it runs on its own, and the server's port
+    // and pid file tell when it has done what it was asked.
+    if (!QProcess::startDetached(script, {command, m_dir}))
+        throw std::runtime_error("scripts/memberdb " + command.toStdString() + " did not start");
+    const bool wantRunning = command == QLatin1String("start");
+    const QString pidFile = QDir(m_dir).filePath(QStringLiteral("mariadb.pid"));
     const QDeadlineTimer deadline(60000);
     for (;;) {
         QTcpSocket probe;
         probe.connectToHost(m_host, quint16(m_port));
         const bool listening = probe.waitForConnected(1000);
-        if (listening == wantListening)
+        if (listening == wantRunning && QFileInfo::exists(pidFile) == wantRunning)
             return;
         if (deadline.hasExpired())
             throw std::runtime_error("scripts/memberdb " + command.toStdString() + " failed");
         QThread::msleep(200);
     }
 #else
-    if (!finished || process.exitCode() != 0)
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(script, {command, m_dir});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
         throw std::runtime_error("scripts/memberdb " + command.toStdString() + " failed");
 #endif
 }

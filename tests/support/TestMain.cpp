@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 // Widget tests need an application object; they run without a screen, on an
 // offscreen one of a common desktop's size unless the run names another.
@@ -24,5 +29,15 @@ int main(int argc, char** argv) {
     // Qt's own texts and formats as the program has them.
     vantorel::useKoreanForQt(app);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef Q_OS_WIN
+    // Under Wine a test process whose threads ran work now and then never
+    // ends once its tests are done: the DLLs' own clean-up waits for a thread
+    // that is gone (not yet found which). The result is what the run is for:
+    // end with it at once, without that clean-up.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(result));
+#endif
+    return result;
 }
