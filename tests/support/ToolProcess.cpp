@@ -45,8 +45,7 @@ void makeLocalCertificate(const QString& certificateFile, const QString& keyFile
     if (!QFile::copy(made.filePath(QStringLiteral("localhost.crt")), certificateFile) ||
         !QFile::copy(made.filePath(QStringLiteral("localhost.key")), keyFile))
         throw std::runtime_error("no certificate in " VANTOREL_STACK_TLS_DIR);
-    return;
-#endif
+#else
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
@@ -57,6 +56,7 @@ void makeLocalCertificate(const QString& certificateFile, const QString& keyFile
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
         throw std::runtime_error("openssl could not make a certificate: " +
                                  openssl.readAllStandardError().toStdString());
+#endif
 }
 
 QRegularExpressionMatch startListeningTool(QProcess& process, const QString& name,
